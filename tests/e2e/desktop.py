@@ -1,0 +1,40 @@
+"""Known desktop pictures for the end-to-end tests and for tools/run.
+
+Every picture is deterministic: smooth gradients (many colours, so depth conversions show),
+flat UI-like panels, framed boxes with 1-pixel borders (targets for the automatic selection)
+and a fine checker that makes any off-by-one in a capture visible.
+"""
+import sys
+
+from PIL import Image, ImageDraw
+
+# Framed boxes: (left, top, right, bottom) of the border's outer edge, inclusive-exclusive.
+BOXES = [(420, 120, 700, 330), (760, 160, 1000, 260), (120, 460, 380, 700)]
+
+
+def make(width=1280, height=800, variant=0):
+    img = Image.new("RGB", (width, height))
+    px = img.load()
+    for y in range(height):
+        for x in range(width):
+            px[x, y] = ((x * 255) // max(1, width - 1) ^ (variant * 40 & 0xFF),
+                        (y * 255) // max(1, height - 1),
+                        ((x + y + variant * 64) * 3) & 0xFF)
+    draw = ImageDraw.Draw(img)
+    # Flat panels with a border, like windows of a desktop.
+    for (l, t, r, b) in BOXES:
+        draw.rectangle((l, t, r - 1, b - 1), fill=(236, 233, 216), outline=(0, 0, 0))
+    # A checker of single pixels: a capture shifted by one shows at once.
+    for y in range(40, 80):
+        for x in range(40, 200):
+            px[x, y] = (255, 255, 255) if (x + y) % 2 else (0, 0, 128)
+    # Marker of the variant, so a fresh grab is told apart from an old one.
+    draw.rectangle((1100, 600, 1200, 700), fill=[(200, 30, 30), (30, 160, 30), (30, 30, 200)][variant % 3])
+    return img
+
+
+if __name__ == "__main__":
+    out = sys.argv[1]
+    w, h = (int(v) for v in (sys.argv[2] if len(sys.argv) > 2 else "1280x800").split("x"))
+    variant = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+    make(w, h, variant).save(out)
