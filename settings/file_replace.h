@@ -1,0 +1,18 @@
+#pragma once
+
+// The platform part of replacing a file safely: the data is forced to the disk, then the new
+// file takes the old one's name in one step, so readers see the old or the new file, never a
+// torn one. Paths are ANSI (code page 932 on Windows).
+
+#include <cstdio>
+
+namespace zel {
+
+// Pushes what fflush handed to the system on to the disk. f stays open.
+bool FlushToDisk(std::FILE* f);
+
+// Renames `from` to `to`, replacing an existing `to` in one step. On failure both stay as
+// they were.
+bool MoveFileOver(const char* from, const char* to);
+
+}  // namespace zel

@@ -1,0 +1,17 @@
+#include "settings/file_replace.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace zel {
+
+bool FlushToDisk(std::FILE* f) {
+    return fsync(fileno(f)) == 0;
+}
+
+bool MoveFileOver(const char* from, const char* to) {
+    // rename() replaces `to` atomically within one file system.
+    return std::rename(from, to) == 0;
+}
+
+}  // namespace zel

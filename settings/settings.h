@@ -1,0 +1,132 @@
+#pragma once
+
+// The persisted options and their file "zel_setting.bin": an 8-byte version tag and a
+// 560-byte record, 568 bytes, little-endian, laid out by the offsets below (never by the
+// struct's own layout). Other objects keep pointers to single fields, so the record is
+// never copied into them and a change takes effect at their next use.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zel {
+
+// File offsets of the fields. They reach a file, so they are written out once, here.
+namespace settings_offset {
+inline constexpr std::size_t kVersionTag = 0;
+inline constexpr std::size_t kMagnifierSnap = 8;
+inline constexpr std::size_t kMagnifierShown = 12;
+inline constexpr std::size_t kToolPanelShown = 16;
+inline constexpr std::size_t kDragThreshold = 20;
+inline constexpr std::size_t kGridSize = 24;
+inline constexpr std::size_t kDrawShadow = 28;
+inline constexpr std::size_t kMinimizeAfterCopy = 32;
+inline constexpr std::size_t kAutoSelectOnDoubleClick = 36;
+inline constexpr std::size_t kTrayMode = 40;
+inline constexpr std::size_t kFrameWidth = 44;
+inline constexpr std::size_t kGrabOutside = 48;
+inline constexpr std::size_t kGrabInside = 52;
+inline constexpr std::size_t kFrameColor = 56;
+inline constexpr std::size_t kFrameBackColor = 60;
+inline constexpr std::size_t kFixedFrameColor = 64;
+inline constexpr std::size_t kFixedFrameBackColor = 68;
+inline constexpr std::size_t kJpegQuality = 72;  // 4 x int32
+inline constexpr std::size_t kMagnifierRadius = 88;
+inline constexpr std::size_t kMagnification = 92;
+inline constexpr std::size_t kNoticeTicks = 96;
+inline constexpr std::size_t kSequenceNumber = 100;
+inline constexpr std::size_t kSequenceDigits = 104;
+inline constexpr std::size_t kOverwriteExisting = 108;
+inline constexpr std::size_t kResetSequenceAtStart = 112;
+inline constexpr std::size_t kSequenceName = 116;  // 101 bytes
+inline constexpr std::size_t kSaveFolder = 217;    // 260 bytes
+inline constexpr std::size_t kCurrentFormat = 477;
+inline constexpr std::size_t kBmpDepth = 478;
+inline constexpr std::size_t kPngDepth = 479;
+inline constexpr std::size_t kJpegSlot = 480;
+inline constexpr std::size_t kReserved = 481;      // 3 bytes
+inline constexpr std::size_t kPanelButtons = 484;  // 20 x int32
+inline constexpr std::size_t kPanelCorner = 564;
+inline constexpr std::size_t kFileSize = 568;
+}  // namespace settings_offset
+
+struct Settings {
+    static constexpr std::size_t kFileSize = settings_offset::kFileSize;
+    static constexpr std::size_t kTagSize = 8;
+    static constexpr const char kVersion[] = "ver_0_87";
+    static constexpr const char kFileName[] = "zel_setting.bin";
+    static constexpr std::size_t kJpegSlots = 4;
+    static constexpr std::size_t kPanelButtonCount = 20;
+    static constexpr std::size_t kSequenceNameSize = 101;  // 100 characters + terminator
+    static constexpr std::size_t kSaveFolderSize = 260;    // a path, terminator included
+
+    using FileImage = std::array<std::uint8_t, kFileSize>;
+
+    // Texts are ANSI bytes in code page 932; flags are 0 or 1; colours are 0x00BBGGRR.
+    int32_t magnifierSnap = 0;
+    int32_t magnifierShown = 0;
+    int32_t toolPanelShown = 0;
+    int32_t dragThreshold = 0;
+    int32_t gridSize = 0;
+    int32_t drawShadow = 0;
+    int32_t minimizeAfterCopy = 0;
+    int32_t autoSelectOnDoubleClick = 0;
+    int32_t trayMode = 0;
+    int32_t frameWidth = 0;
+    int32_t grabOutside = 0;
+    int32_t grabInside = 0;
+    // The selection links to these four as one group: keep them consecutive, in this order.
+    int32_t frameColor = 0;
+    int32_t frameBackColor = 0;
+    int32_t fixedFrameColor = 0;
+    int32_t fixedFrameBackColor = 0;
+    int32_t jpegQuality[kJpegSlots] = {};
+    int32_t magnifierRadius = 0;
+    int32_t magnification = 0;
+    int32_t noticeTicks = 0;
+    int32_t sequenceNumber = 0;
+    int32_t sequenceDigits = 0;
+    int32_t overwriteExisting = 0;
+    int32_t resetSequenceAtStart = 0;
+    char sequenceName[kSequenceNameSize] = {};
+    char saveFolder[kSaveFolderSize] = {};
+    uint8_t currentFormat = 0;  // FormatCode
+    uint8_t bmpDepth = 0;
+    uint8_t pngDepth = 0;
+    uint8_t jpegSlot = 0;
+    uint8_t reserved[3] = {};  // unused; written back as held
+    int32_t panelButtons[kPanelButtonCount] = {};
+    int32_t panelCorner = 0;  // 1 top left, 2 top right, 3 bottom left, 4 bottom right
+
+    // Compared with the file's first 8 bytes and written from; shown by the settings dialog.
+    char versionTag[kTagSize + 1] = "ver_0_87";
+
+    // Every field to its first-run value; versionTag and reserved stay as they are.
+    // programFolder (ANSI, ending in the platform's separator) becomes saveFolder.
+    void defaults(const char* programFolder);
+
+    // Fills the record from programFolder + "zel_setting.bin". False when the file is missing,
+    // its tag differs from versionTag or it is shorter than 568 bytes; the record is then
+    // untouched and the caller applies defaults(). Values read are validated (validate()).
+    bool read(const char* programFolder);
+
+    // Writes the file through a temporary file in the same folder that then replaces it, so
+    // a failed or interrupted write leaves the old file as it was. True on success.
+    bool write(const char* programFolder) const;
+
+    // The file image of the record: tag from versionTag, fields at their offsets.
+    FileImage encode() const;
+
+    // Takes the record from a file image of `size` bytes with the same checks as read();
+    // bytes after the 568th are ignored.
+    bool decode(const std::uint8_t* data, std::size_t size, const char* programFolder);
+
+    // Puts every field that lies outside its range back to its default, cuts and terminates
+    // the texts; an empty saveFolder becomes programFolder.
+    void validate(const char* programFolder);
+
+    static std::string FilePath(const char* programFolder);
+};
+
+}  // namespace zel
