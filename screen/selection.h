@@ -1,0 +1,98 @@
+// Geometry of the selection rectangle: hit test, drags, nudges, clamping to the screen, the
+// frame's dirty rectangle and its stripe pattern. The Win32 Selection adds the GDI side.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/rect.h"
+
+namespace zel {
+
+// Hit codes, laid out like a numeric keypad shifted by one.
+inline constexpr int32_t HitOutside = 1;
+inline constexpr int32_t HitBottomLeft = 2;
+inline constexpr int32_t HitBottom = 3;
+inline constexpr int32_t HitBottomRight = 4;
+inline constexpr int32_t HitLeft = 5;
+inline constexpr int32_t HitInside = 6;
+inline constexpr int32_t HitRight = 7;
+inline constexpr int32_t HitTopLeft = 8;
+inline constexpr int32_t HitTop = 9;
+inline constexpr int32_t HitTopRight = 10;
+
+// Used while no setting is linked.
+inline constexpr int32_t kDefaultGrabOutside = 24;    // pixels
+inline constexpr int32_t kDefaultGrabInside = 12;     // pixels
+inline constexpr int32_t kDefaultDragThreshold = 3;   // pixels
+inline constexpr int32_t kDefaultFrameWidth = 2;      // pixels
+inline constexpr int32_t kDefaultFrameColors[4] = {  // 0x00BBGGRR: normal fore, back; fixed fore, back
+    0x000000, 0xFFFFFF, 0x6666FF, 0xFFFFFF};
+
+// Half the side of the square around the centre that always moves the selection.
+inline constexpr int32_t kMoveSquareHalf = 6;  // pixels
+
+// Bit of the frame pattern at window pixel (px, py): 0 = text colour, 1 = background colour.
+// The pattern is tied to the window's pixel grid, so negative coordinates wrap like positive ones.
+int framePatternBit(int32_t phase, int32_t px, int32_t py);
+
+class SelectionGeometry {
+public:
+    // Columns left <= x < left + width, rows top <= y < top + height; 0 x 0 means no selection.
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+    // Fixed edge of a resize, grab offset of a move, or the press point.
+    int32_t anchorX = 0;
+    int32_t anchorY = 0;
+    int32_t maxWidth = 0;
+    int32_t maxHeight = 0;
+    int32_t hitCode = HitOutside;  // stored by the caller from hitTest
+    int32_t phase = 0;             // 0 to 3: which stripe pattern draws the frame now
+
+    // Links to the settings, read at every use; a null pointer goes back to the default.
+    void linkSettings(const int32_t* grabOutside, const int32_t* grabInside, const int32_t* dragThreshold,
+                      const int32_t* frameWidth);
+    // Four consecutive colours: frameColor, frameBackColor, fixedFrameColor, fixedFrameBackColor.
+    void linkFrameColors(const int32_t* fourColors);
+    void linkFrameColors(const uint32_t* fourColors);
+    void setMaxSize(int32_t screenWidth, int32_t screenHeight);
+
+    int32_t grabOutside() const { return *grabOutside_; }
+    int32_t grabInside() const { return *grabInside_; }
+    int32_t dragThreshold() const { return *dragThreshold_; }
+    // A negative width from a broken setting draws no frame instead of shrinking into the selection.
+    int32_t frameWidth() const { return *frameWidth_ < 0 ? 0 : *frameWidth_; }
+    uint32_t frameColor(bool fixed) const { return static_cast<uint32_t>(frameColors_[fixed ? 2 : 0]); }
+    uint32_t frameBackColor(bool fixed) const { return static_cast<uint32_t>(frameColors_[fixed ? 3 : 1]); }
+
+    void clear();
+    Rect bounds() const { return RectFromSize(left, top, width, height); }
+    bool inGrabArea(int32_t x, int32_t y) const;
+    int32_t hitTest(int32_t x, int32_t y) const;
+
+    void beginResize(int32_t x, int32_t y);
+    void beginMove(int32_t x, int32_t y);
+    // step: 1, or the grid size while Shift is held.
+    void dragResize(int32_t x, int32_t y, int32_t step);
+    void dragMove(int32_t x, int32_t y);
+    void finishDrag(int32_t x, int32_t y, int32_t step);
+    void nudge(int32_t dx, int32_t dy);
+    void clamp();
+
+    // The bounds grown by the frame width: everything the frame covers, and the selection.
+    Rect frameRect() const;
+    // The area to invalidate for the frame: the union with what the previous call returned.
+    Rect frameDirtyRect() { return frameDirty_.refresh(frameRect()); }
+    void advancePhase() { phase = ((phase & 3) + 1) & 3; }
+
+private:
+    const int32_t* grabOutside_ = &kDefaultGrabOutside;
+    const int32_t* grabInside_ = &kDefaultGrabInside;
+    const int32_t* dragThreshold_ = &kDefaultDragThreshold;
+    const int32_t* frameWidth_ = &kDefaultFrameWidth;
+    const int32_t* frameColors_ = kDefaultFrameColors;
+    DirtyTracker frameDirty_;
+};
+
+}  // namespace zel

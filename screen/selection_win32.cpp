@@ -1,0 +1,91 @@
+#include "screen/selection_win32.h"
+
+#include "shell/rect_win32.h"
+
+namespace zel {
+
+namespace {
+
+// The frame colours come from the brush only when it is an 8 x 8 monochrome bitmap: a colour
+// bitmap would paint its own colours and ignore the text and background colours.
+bool IsMonochromePattern(HBITMAP bitmap) {
+    BITMAP info{};
+    if (!bitmap || GetObjectA(bitmap, sizeof info, &info) != static_cast<int>(sizeof info)) return false;
+    return info.bmBitsPixel == 1 && info.bmPlanes == 1 && info.bmWidth == kFramePatternSize &&
+           info.bmHeight == kFramePatternSize;
+}
+
+}  // namespace
+
+bool Selection::setPatterns(const HBITMAP (&bitmaps)[kFramePhaseCount]) {
+    releasePatterns();
+    bool ok = true;
+    for (int i = 0; i < kFramePhaseCount; ++i) {
+        bitmaps_[i] = bitmaps[i];
+        if (IsMonochromePattern(bitmaps[i])) brushes_[i] = CreatePatternBrush(bitmaps[i]);
+        if (!brushes_[i]) ok = false;
+    }
+    if (!frameRegion_) frameRegion_ = CreateRectRgn(0, 0, 0, 0);
+    return ok && frameRegion_;
+}
+
+void Selection::drawFrame(HDC dc, bool fixed) const {
+    if (width <= 0 || height <= 0) return;
+    const HBRUSH brush = currentBrush();
+    RECT clip{};
+    if (!dc || !brush || GetClipBox(dc, &clip) == ERROR) return;
+
+    const int oldMode = SetBkMode(dc, OPAQUE);
+    const COLORREF oldText = SetTextColor(dc, frameColor(fixed));
+    const COLORREF oldBack = SetBkColor(dc, frameBackColor(fixed));
+    // The stripes are tied to the window's pixel grid, and a pattern brush starts at the DC's
+    // brush origin, so that has to be (0, 0) here whatever the caller left in it.
+    POINT oldOrigin{};
+    SetBrushOrgEx(dc, 0, 0, &oldOrigin);
+
+    RECT ring = ToRECT(bounds());
+    const int32_t rings = frameWidth();
+    for (int32_t i = 0; i < rings; ++i) {
+        InflateRect(&ring, 1, 1);
+        // Once a border lies wholly outside the clip box, so do all the wider ones: a huge frame
+        // width costs no more than the visible part.
+        if (ring.left < clip.left && ring.top < clip.top && ring.right > clip.right && ring.bottom > clip.bottom)
+            break;
+        FrameRect(dc, &ring, brush);
+    }
+
+    SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
+    SetBkColor(dc, oldBack);
+    SetTextColor(dc, oldText);
+    SetBkMode(dc, oldMode);
+}
+
+HRGN Selection::makeFrameRegion() {
+    if (frameRegion_) DeleteObject(frameRegion_);
+    const Rect outer = frameRect();
+    const Rect inner = bounds();
+    frameRegion_ = CreateRectRgn(outer.left, outer.top, outer.right, outer.bottom);
+    HRGN hole = CreateRectRgn(inner.left, inner.top, inner.right, inner.bottom);
+    if (frameRegion_ && hole) CombineRgn(frameRegion_, frameRegion_, hole, RGN_DIFF);
+    // Without the hole the shape would cover the selected pixels; better no ring at all.
+    if (frameRegion_ && !hole) SetRectRgn(frameRegion_, 0, 0, 0, 0);
+    if (hole) DeleteObject(hole);
+    return frameRegion_;
+}
+
+void Selection::releasePatterns() {
+    for (int i = 0; i < kFramePhaseCount; ++i) {
+        if (brushes_[i]) DeleteObject(brushes_[i]);
+        if (bitmaps_[i]) DeleteObject(bitmaps_[i]);
+        brushes_[i] = nullptr;
+        bitmaps_[i] = nullptr;
+    }
+}
+
+void Selection::release() {
+    releasePatterns();
+    if (frameRegion_) DeleteObject(frameRegion_);
+    frameRegion_ = nullptr;
+}
+
+}  // namespace zel
