@@ -1,0 +1,123 @@
+// The program's life: start-up, the window procedure, the message loop with its idle tick and
+// delayed call, shutdown; and the process-wide state they share.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/core_app.h"
+#include "shell/loop_timer.h"
+
+namespace zel {
+
+namespace {
+
+bool alreadyRunning = false;
+HANDLE instanceMutex = nullptr;
+// delayInterval, delayStart and savedIdleInterval, with the loop's last tick.
+LoopTimer loopTimer;
+
+LRESULT CALLBACK ShellWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    CoreApp* app = theApp;
+    if (!app) return DefWindowProcA(window, message, wParam, lParam);
+    // Recorded before any handler runs, so OnCreate already sees it.
+    if (message == WM_CREATE && !app->window) app->window = window;
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    if (app->WindowProc(window, message, wParam, lParam)) return 0;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void CoreApp::SuspendIdle(bool suspend) {
+    idleInterval = suspend ? loopTimer.suspend(idleInterval) : loopTimer.resume(idleInterval);
+}
+
+void CoreApp::ScheduleDelayedCall(uint32_t ms) { loopTimer.scheduleDelay(timeGetTime(), ms); }
+
+bool CoreApp::StartUp(const char* commandLine) {
+    loopTimer.clearDelay();
+
+    char path[MAX_PATH] = "";
+    char drive[_MAX_DRIVE], directory[_MAX_DIR], name[_MAX_FNAME], extension[_MAX_EXT];
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    _splitpath(path, drive, directory, name, extension);
+    std::snprintf(moduleDirectory, sizeof moduleDirectory, "%s%s", drive, directory);
+
+    // The derived class initialises before the single-instance check and before the window exists.
+    if (!InitWithCommandLine(commandLine ? commandLine : "")) return false;
+
+    alreadyRunning = false;
+    SetLastError(ERROR_SUCCESS);
+    instanceMutex = CreateMutexA(nullptr, FALSE, className);
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        alreadyRunning = true;
+        if (!OnAlreadyRunning()) return false;
+    }
+
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    windowClass.lpfnWndProc = ShellWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = icon;
+    windowClass.hIconSm = icon;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = className;
+    // A failed registration shows up as a missing window below.
+    RegisterClassExA(&windowClass);
+
+    int width = CW_USEDEFAULT;
+    int height = CW_USEDEFAULT;
+    if (clientWidth != 0 || clientHeight != 0) {
+        RECT frame{0, 0, clientWidth, clientHeight};
+        AdjustWindowRectEx(&frame, style, menu != nullptr, exStyle);
+        width = frame.right - frame.left;
+        height = frame.bottom - frame.top;
+    }
+    // The handle is taken by the window procedure on WM_CREATE.
+    CreateWindowExA(exStyle, className, windowTitle, style, x, y, width, height, nullptr, menu, instance, nullptr);
+    if (!window) return false;
+
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
+    return true;
+}
+
+int CoreApp::RunMessageLoop() {
+    loopTimer.startTicks(timeGetTime());
+    for (;;) {
+        MSG message;
+        const bool got = PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
+        if (got) {
+            if (message.message == WM_QUIT) return int(message.wParam);
+            if (!TranslateAcceleratorA(window, accelerators, &message)) {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
+        }
+        if (idleInterval == 0) {
+            // Only with an empty queue: WaitMessage waits for a message that is new since the last
+            // look, so it would sit on messages already queued behind the one just handled.
+            if (!got) WaitMessage();
+            continue;
+        }
+        const uint32_t now = timeGetTime();
+        if (loopTimer.takeDueDelay(now) && !OnDelayedCall()) PostQuitMessage(0);
+        // Looked at with the interval as it is now: a delayed call that suspended the tick ends it.
+        if (loopTimer.takeDueTick(now, idleInterval) && !OnIdle()) PostQuitMessage(0);
+    }
+}
+
+void CoreApp::ShutDown() {
+    // A second instance leaves its handle to the end of the process and the first one's mutex alone.
+    if (!alreadyRunning && instanceMutex) {
+        ReleaseMutex(instanceMutex);
+        CloseHandle(instanceMutex);
+        instanceMutex = nullptr;
+    }
+    OnExit();
+}
+
+}  // namespace zel

@@ -1,0 +1,194 @@
+// The application object: construction, the default handlers, the dispatchers and the back buffer.
+#include "shell/core_app.h"
+
+#include <cstring>
+
+namespace zel {
+
+CoreApp* theApp = nullptr;
+
+namespace {
+
+// The program entry lives in its own file of the library; this reference makes every program that
+// has a CoreApp link it, although the runtime asks for WinMain only after our library was searched.
+[[gnu::used]] int(WINAPI* const kEntry)(HINSTANCE, HINSTANCE, LPSTR, int) = &::WinMain;
+
+// Mouse and move coordinates are signed: left of or above the client area (pointer captured) they
+// are negative.
+int SignedLow(LPARAM lParam) { return int(short(LOWORD(lParam))); }
+int SignedHigh(LPARAM lParam) { return int(short(HIWORD(lParam))); }
+
+}  // namespace
+
+CoreApp::CoreApp() {
+    std::strcpy(className, "CORE");
+    windowTitle[0] = '\0';
+    moduleDirectory[0] = '\0';
+    theApp = this;
+}
+
+CoreApp::~CoreApp() {
+    ReleaseBackBuffer();
+    if (theApp == this) theApp = nullptr;
+}
+
+bool CoreApp::Init() { return true; }
+bool CoreApp::InitWithCommandLine(const char*) { return Init(); }
+bool CoreApp::OnIdle() { return true; }
+bool CoreApp::OnExit() { return true; }
+bool CoreApp::WindowProc(HWND, UINT, WPARAM, LPARAM) { return false; }
+bool CoreApp::OnAlreadyRunning() { return false; }
+bool CoreApp::OnDelayedCall() { return true; }
+void CoreApp::OnCreate(LPARAM) {}
+void CoreApp::OnDestroy() {}
+int CoreApp::OnCommand(WPARAM) { return 0; }
+void CoreApp::OnDraw(HDC) {}
+void CoreApp::OnSetFocus(WPARAM) {}
+void CoreApp::OnKillFocus(WPARAM) {}
+void CoreApp::OnSize(WPARAM, int, int) {}
+void CoreApp::OnMove(int, int) {}
+void CoreApp::OnMouseMove(int, int) {}
+void CoreApp::OnLButtonDown(int, int) {}
+void CoreApp::OnLButtonUp(int, int) {}
+void CoreApp::OnLButtonDblClk(int, int) {}
+void CoreApp::OnRButtonDown(int, int) {}
+void CoreApp::OnRButtonUp(int, int) {}
+void CoreApp::OnRButtonDblClk(int, int) {}
+void CoreApp::OnChar(WPARAM) {}
+void CoreApp::OnKeyDown(WPARAM) {}
+void CoreApp::OnKeyUp(WPARAM) {}
+
+bool CoreApp::OnPaint() {
+    PAINTSTRUCT paint;
+    if (!backBuffer.dc) {
+        HDC dc = BeginPaint(window, &paint);
+        OnDraw(dc);
+        EndPaint(window, &paint);
+        return true;
+    }
+    // The whole scene goes into the surface first, so the window never shows a half-drawn frame;
+    // the system clips the copy to the update region.
+    OnDraw(backBuffer.dc);
+    HDC dc = BeginPaint(window, &paint);
+    BitBlt(dc, 0, 0, backBuffer.width, backBuffer.height, backBuffer.dc, backBuffer.originX, backBuffer.originY,
+           SRCCOPY);
+    EndPaint(window, &paint);
+    return true;
+}
+
+bool CoreApp::DispatchBasicMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: OnCreate(lParam); return true;
+    case WM_DESTROY: OnDestroy(); return true;
+    case WM_COMMAND: OnCommand(wParam); return true;
+    default: return false;
+    }
+}
+
+bool CoreApp::DispatchWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_MOVE: OnMove(SignedLow(lParam), SignedHigh(lParam)); return true;
+    case WM_SIZE: OnSize(wParam, LOWORD(lParam), HIWORD(lParam)); return true;
+    case WM_SETFOCUS: OnSetFocus(wParam); return true;
+    case WM_KILLFOCUS: OnKillFocus(wParam); return true;
+    default: return false;
+    }
+}
+
+bool CoreApp::DispatchMouseMessage(UINT message, WPARAM, LPARAM lParam) {
+    const int px = SignedLow(lParam);
+    const int py = SignedHigh(lParam);
+    switch (message) {
+    case WM_MOUSEMOVE: OnMouseMove(px, py); return true;
+    case WM_LBUTTONDOWN: OnLButtonDown(px, py); return true;
+    case WM_LBUTTONUP: OnLButtonUp(px, py); return true;
+    case WM_LBUTTONDBLCLK: OnLButtonDblClk(px, py); return true;
+    case WM_RBUTTONDOWN: OnRButtonDown(px, py); return true;
+    case WM_RBUTTONUP: OnRButtonUp(px, py); return true;
+    case WM_RBUTTONDBLCLK: OnRButtonDblClk(px, py); return true;
+    default: return false;
+    }
+}
+
+bool CoreApp::DispatchKeyMessage(UINT message, WPARAM wParam, LPARAM) {
+    // Shift is tracked only from key messages of this window: pressed while another window has the
+    // focus it is not seen.
+    switch (message) {
+    case WM_KEYDOWN:
+        OnKeyDown(wParam);
+        if (wParam == VK_SHIFT) shiftDown = TRUE;
+        return true;
+    case WM_KEYUP:
+        OnKeyUp(wParam);
+        if (wParam == VK_SHIFT) shiftDown = FALSE;
+        return true;
+    case WM_CHAR: OnChar(wParam); return true;
+    default: return false;
+    }
+}
+
+bool CoreApp::CreateBackBuffer(int width, int height, int origin, bool deviceIndependent) {
+    ReleaseBackBuffer();
+    HDC screen = nullptr;
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    try {
+        if (width < 0 || height < 0) throw 0;
+        if (width == 0) width = clientWidth;
+        if (height == 0) height = clientHeight;
+        // With a 0 × 0 client size (system default window) there is no size to take; a surface of
+        // no pixels would hide everything drawn, so paint directly instead.
+        if (width <= 0 || height <= 0) throw 0;
+        backBuffer.width = width;
+        backBuffer.height = height;
+        backBuffer.originX = backBuffer.originY = origin;
+        screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+        if (deviceIndependent) {
+            BITMAPINFOHEADER& info = backBuffer.info;
+            info = BITMAPINFOHEADER{};
+            info.biSize = sizeof(BITMAPINFOHEADER);
+            info.biWidth = width;
+            info.biHeight = height;
+            info.biPlanes = 1;
+            info.biBitCount = 24;
+            info.biCompression = BI_RGB;
+            bitmap = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &backBuffer.bits,
+                                      nullptr, 0);
+        } else {
+            bitmap = CreateCompatibleBitmap(screen, width, height);
+        }
+        dc = CreateCompatibleDC(screen);
+        if (!dc || !bitmap) throw 0;
+        backBuffer.dc = dc;
+        backBuffer.bitmap = bitmap;
+        backBuffer.previousBitmap = SelectObject(dc, bitmap);
+        if (HBRUSH black = CreateSolidBrush(RGB(0, 0, 0))) {
+            RECT all{0, 0, width, height};
+            FillRect(dc, &all, black);
+            DeleteObject(black);
+        }
+        throw 1;
+    } catch (int result) {
+        if (screen) DeleteDC(screen);
+        if (!result) {
+            if (dc) DeleteDC(dc);
+            if (bitmap) DeleteObject(bitmap);
+            backBuffer = BackBuffer{};
+        }
+        return result != 0;
+    }
+}
+
+void CoreApp::ReleaseBackBuffer() {
+    if (!backBuffer.dc) return;
+    SelectObject(backBuffer.dc, backBuffer.previousBitmap);
+    DeleteDC(backBuffer.dc);
+    DeleteObject(backBuffer.bitmap);
+    backBuffer = BackBuffer{};
+}
+
+HINSTANCE AppInstance() { return theApp ? theApp->instance : nullptr; }
+HWND AppWindow() { return theApp ? theApp->window : nullptr; }
+const char* AppModuleDirectory() { return theApp ? theApp->moduleDirectory : ""; }
+
+}  // namespace zel

@@ -1,0 +1,30 @@
+// A 24-bit device-independent bitmap with directly addressable pixels: bottom-up rows in
+// blue-green-red byte order, stride bytes apart.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace zel {
+
+class DibSection {
+public:
+    DibSection();
+    DibSection(const DibSection&) = delete;
+    DibSection& operator=(const DibSection&) = delete;
+    ~DibSection() { Release(); }
+
+    // Replaces the held bitmap (the old one is deleted first); on failure the holder is empty.
+    bool Create(HDC dc, int width, int height);
+    void Release();
+
+    BITMAPINFO info;
+    HBITMAP bitmap = nullptr;
+    uint8_t* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+};
+
+}  // namespace zel

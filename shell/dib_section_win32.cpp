@@ -1,0 +1,37 @@
+#include "shell/dib_section.h"
+
+#include "shell/draw_helpers.h"
+#include "shell/helper_math.h"
+
+namespace zel {
+
+DibSection::DibSection() { Release(); }
+
+bool DibSection::Create(HDC dc, int newWidth, int newHeight) {
+    Release();
+    // Rows stay bottom-up: a negative height would turn them over.
+    if (newWidth <= 0 || newHeight <= 0) return false;
+    InitBitmapInfoHeader(&info.bmiHeader, nullptr, newWidth, newHeight, 24);
+    void* pixels = nullptr;
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (!bitmap) {
+        Release();
+        return false;
+    }
+    bits = static_cast<uint8_t*>(pixels);
+    width = newWidth;
+    height = newHeight;
+    stride = RowStride(newWidth, 24);
+    return true;
+}
+
+void DibSection::Release() {
+    if (bitmap) DeleteObject(bitmap);
+    info = BITMAPINFO{};
+    InitBitmapInfoHeader(&info.bmiHeader, nullptr, 0, 0, 24);
+    bitmap = nullptr;
+    bits = nullptr;
+    width = height = stride = 0;
+}
+
+}  // namespace zel

@@ -1,0 +1,39 @@
+// Small drawing and system helpers shared by many parts of the program.
+#pragma once
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdint>
+
+namespace zel {
+
+// The rectangle (x, y, x + width, y + height) filled, or framed one pixel inside, in a colour.
+void FillRectColor(HDC dc, int x, int y, int width, int height, COLORREF colour);
+void FrameRectColor(HDC dc, int x, int y, int width, int height, COLORREF colour);
+
+// A normal-weight, fixed-pitch font of the default character set; the face name is cut to 31
+// characters.
+void InitLogFont(LOGFONTA* font, const char* faceName, int height);
+
+// Fills the header (and the file header when one is given) of a bottom-up BI_RGB bitmap and
+// returns its row stride in bytes.
+int InitBitmapInfoHeader(BITMAPINFOHEADER* info, BITMAPFILEHEADER* file, int width, int height, int bitCount);
+
+// The first-version record (88 bytes, which every shell accepts): message, icon and tip, the tip cut
+// to 63 characters.
+constexpr DWORD kNotifyIconDataSize = 88;
+void InitNotifyIconData(NOTIFYICONDATAA* data, HWND window, UINT id, HICON icon, UINT callbackMessage,
+                        const char* tip);
+
+// Empties the clipboard and puts a copy of the bytes on it in the given format; false when the
+// clipboard could not be opened (then it is left untouched) or the data could not be put.
+bool PutClipboardData(const void* data, size_t size, UINT format);
+
+// All four coordinates 0; (5, 5, 5, 5) is empty but not zero.
+bool IsRectZero(const RECT* rect);
+// All four coordinates times the factor.
+bool ScaleRect(RECT* rect, int factor);
+
+}  // namespace zel

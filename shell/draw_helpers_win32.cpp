@@ -1,0 +1,107 @@
+#include "shell/draw_helpers.h"
+
+#include <cstring>
+
+#include "shell/helper_math.h"
+#include "shell/rect_win32.h"
+
+namespace zel {
+
+namespace {
+
+// Copies at most size - 1 bytes and always terminates; a null source gives an empty text.
+void CopyText(char* target, size_t size, const char* source) {
+    size_t n = source ? strnlen(source, size - 1) : 0;
+    std::memcpy(target, source, n);
+    target[n] = '\0';
+}
+
+}  // namespace
+
+void FillRectColor(HDC dc, int x, int y, int width, int height, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT r{x, y, x + width, y + height};
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+void FrameRectColor(HDC dc, int x, int y, int width, int height, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT r{x, y, x + width, y + height};
+    FrameRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+void InitLogFont(LOGFONTA* font, const char* faceName, int height) {
+    *font = LOGFONTA{};
+    font->lfHeight = height;
+    font->lfWeight = FW_NORMAL;
+    font->lfCharSet = DEFAULT_CHARSET;
+    font->lfPitchAndFamily = FIXED_PITCH;
+    CopyText(font->lfFaceName, sizeof font->lfFaceName, faceName);
+}
+
+int InitBitmapInfoHeader(BITMAPINFOHEADER* info, BITMAPFILEHEADER* file, int width, int height, int bitCount) {
+    const int stride = RowStride(width, bitCount);
+    *info = BITMAPINFOHEADER{};
+    info->biSize = sizeof(BITMAPINFOHEADER);
+    info->biWidth = width;
+    info->biHeight = height;
+    info->biPlanes = 1;
+    info->biBitCount = WORD(bitCount);
+    info->biCompression = BI_RGB;
+    info->biSizeImage = ImageSize(width, height, bitCount);
+    if (file) {
+        *file = BITMAPFILEHEADER{};
+        file->bfType = 0x4D42;  // "BM"
+        file->bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+        file->bfSize = info->biSizeImage + file->bfOffBits;
+    }
+    return stride;
+}
+
+void InitNotifyIconData(NOTIFYICONDATAA* data, HWND window, UINT id, HICON icon, UINT callbackMessage,
+                        const char* tip) {
+    // Only the first 88 bytes belong to the record we declare; the newer tail stays untouched.
+    std::memset(data, 0, kNotifyIconDataSize);
+    data->cbSize = kNotifyIconDataSize;
+    data->hWnd = window;
+    data->uID = id;
+    data->uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data->uCallbackMessage = callbackMessage;
+    data->hIcon = icon;
+    CopyText(data->szTip, 64, tip);
+}
+
+bool PutClipboardData(const void* data, size_t size, UINT format) {
+    if (!data && size) return false;
+    if (!OpenClipboard(nullptr)) return false;
+    HGLOBAL block = nullptr;
+    try {
+        EmptyClipboard();
+        block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, size);
+        if (!block) throw 0;
+        void* target = GlobalLock(block);
+        if (!target) throw 0;
+        if (size) std::memcpy(target, data, size);
+        GlobalUnlock(block);
+        // The clipboard owns the block only when it took it.
+        if (!SetClipboardData(format, block)) throw 0;
+        block = nullptr;
+        throw 1;
+    } catch (int result) {
+        if (block) GlobalFree(block);
+        CloseClipboard();
+        return result != 0;
+    }
+}
+
+bool IsRectZero(const RECT* rect) { return rect && IsRectZero(FromRECT(*rect)); }
+
+bool ScaleRect(RECT* rect, int factor) {
+    if (!rect) return false;
+    *rect = ToRECT(ScaledRect(FromRECT(*rect), factor));
+    return true;
+}
+
+}  // namespace zel

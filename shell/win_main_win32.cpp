@@ -1,0 +1,19 @@
+// The program entry of every program built on CoreApp; the runtime has constructed the one global
+// application object before this runs.
+#include <windows.h>
+
+#include "shell/core_app.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
+    zel::CoreApp* app = zel::theApp;
+    if (!app) return 1;
+    app->instance = instance;
+    app->showCommand = showCommand;
+    if (!app->StartUp(commandLine)) {
+        app->ShutDown();
+        return 1;
+    }
+    const int result = app->RunMessageLoop();
+    app->ShutDown();
+    return result;
+}
