@@ -1,0 +1,111 @@
+#include "output/image.h"
+
+#include <cstring>
+#include <new>
+
+namespace zel {
+namespace {
+
+constexpr std::uint32_t kHeaderBytes = sizeof(DibHeader);
+
+}  // namespace
+
+std::unique_ptr<std::uint8_t[]> Image::Allocate(int width, int height, int bitCount, std::uint32_t tableBytes,
+                                                std::uint32_t& headerSize, std::uint32_t& pixelSize,
+                                                std::size_t& stride) {
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return nullptr;
+    const std::uint64_t rowBytes = DibStride(width, bitCount);
+    const std::uint64_t rows = rowBytes * static_cast<std::uint64_t>(height);
+    if (kHeaderBytes + tableBytes + rows > kMaxPackedSize) return nullptr;
+    headerSize = kHeaderBytes + tableBytes;
+    pixelSize = static_cast<std::uint32_t>(rows);
+    stride = static_cast<std::size_t>(rowBytes);
+    std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[headerSize + pixelSize]);
+    if (!block) return nullptr;
+    std::memset(block.get(), 0, headerSize);
+    // The padding at the end of each row is part of what goes to files and the clipboard: keep
+    // it zero so the same pixels always give the same bytes.
+    const std::size_t used = (static_cast<std::size_t>(width) * bitCount + 7) / 8;
+    if (used < stride) {
+        std::uint8_t* p = block.get() + headerSize;
+        for (int y = 0; y < height; ++y, p += stride) std::memset(p + used, 0, stride - used);
+    }
+    return block;
+}
+
+void Image::adopt(std::unique_ptr<std::uint8_t[]> block, int bitCount, std::uint32_t headerSize,
+                  std::uint32_t pixelSize, std::size_t stride) {
+    block_ = std::move(block);
+    bitCount_ = bitCount;
+    stride_ = stride;
+    descriptor_.headerSize = headerSize;
+    descriptor_.pixelSize = pixelSize;
+    descriptor_.packedDib = block_.get();
+}
+
+void Image::writeHeader(std::uint32_t compression, std::uint32_t clrUsed) {
+    DibHeader h{};
+    h.size = kHeaderBytes;
+    h.width = width_;
+    h.height = height_;
+    h.planes = 1;
+    h.bitCount = static_cast<std::uint16_t>(bitCount_);
+    h.compression = compression;
+    h.sizeImage = descriptor_.pixelSize;
+    h.clrUsed = clrUsed;
+    std::memcpy(block_.get(), &h, sizeof h);
+}
+
+std::unique_ptr<Image> Image::Create24(int width, int height) {
+    std::uint32_t headerSize = 0, pixelSize = 0;
+    std::size_t stride = 0;
+    auto block = Allocate(width, height, 24, 0, headerSize, pixelSize, stride);
+    if (!block) return nullptr;
+    std::unique_ptr<Image> image(new (std::nothrow) Image);
+    if (!image) return nullptr;
+    std::memset(block.get() + headerSize, 0, pixelSize);
+    image->width_ = width;
+    image->height_ = height;
+    image->adopt(std::move(block), 24, headerSize, pixelSize, stride);
+    image->writeHeader(kBiRgb, 0);
+    return image;
+}
+
+std::unique_ptr<Image> Image::FromRows24(int width, int height, const std::uint8_t* top, std::ptrdiff_t stride) {
+    if (top == nullptr) return nullptr;
+    std::uint32_t headerSize = 0, pixelSize = 0;
+    std::size_t rowBytes = 0;
+    auto block = Allocate(width, height, 24, 0, headerSize, pixelSize, rowBytes);
+    if (!block) return nullptr;
+    std::unique_ptr<Image> image(new (std::nothrow) Image);
+    if (!image) return nullptr;
+    image->width_ = width;
+    image->height_ = height;
+    image->adopt(std::move(block), 24, headerSize, pixelSize, rowBytes);
+    image->writeHeader(kBiRgb, 0);
+    const std::size_t used = static_cast<std::size_t>(width) * 3;
+    for (int y = 0; y < height; ++y) std::memcpy(image->row(y), top + y * stride, used);
+    return image;
+}
+
+DibHeader Image::header() const {
+    DibHeader h;
+    std::memcpy(&h, descriptor_.packedDib, sizeof h);
+    return h;
+}
+
+int Image::paletteSize() const { return bitCount_ == 8 ? static_cast<int>(header().clrUsed) : 0; }
+
+Rgb Image::paletteEntry(int index) const {
+    const std::uint8_t* q = descriptor_.packedDib + kHeaderBytes + 4 * index;  // RGBQUAD: B, G, R, 0
+    return {q[2], q[1], q[0]};
+}
+
+BitMasks Image::masks() const {
+    BitMasks m{};
+    if (bitCount_ != 16) return m;
+    std::memcpy(&m, descriptor_.packedDib + kHeaderBytes, sizeof m);
+    return m;
+}
+
+}  // namespace zel

@@ -1,0 +1,286 @@
+#include "output/png_writer.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "output/image_file.h"
+#include "output/image_writer.h"
+
+namespace zel {
+namespace {
+
+constexpr int kBandRows = 32;  // rows per strategy decision
+constexpr std::size_t kOutBuffer = 1 << 17;  // bytes per IDAT chunk
+
+// A row counts as flat UI content when this share of its pixels repeats the left one.
+constexpr double kFlatRow = 0.85;
+// See RowFilter::applyBest.
+constexpr float kNoneBias = 0.5f;
+// A band counts as UI content when this share of its rows is flat.
+constexpr double kFlatBand = 0.5;
+// In photo bands: this share of bytes repeating the byte one pixel back (but not the previous
+// byte) marks fine texture, where Z_RLE is smaller than Z_FILTERED and several times faster.
+constexpr double kTextureBand = 0.12;
+
+// libpng reports errors by longjmp: the functions it can jump out of hold no C++ objects.
+void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+void PngWriteData(png_structp png, png_bytep data, size_t size) {
+    if (std::fwrite(data, 1, size, static_cast<std::FILE*>(png_get_io_ptr(png))) != size) png_error(png, "write");
+}
+void PngFlush(png_structp) {}
+
+inline std::uint8_t Paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = p > a ? p - a : a - p, pb = p > b ? p - b : b - p, pc = p > c ? p - c : c - p;
+    return std::uint8_t((pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c));
+}
+
+// Filters one row into out[0] (the filter type) and out[1..n].
+class RowFilter {
+public:
+    RowFilter(std::size_t rowBytes, int bpp)
+        : n_(rowBytes), bpp_(std::size_t(bpp)), zero_(rowBytes, 0), scratch_(rowBytes + 1), cost_(rowBytes + 1) {
+        for (std::size_t c = 1; c <= rowBytes; ++c) cost_[c] = float(double(c) * std::log2(double(c)));
+    }
+
+    // Share of pixels equal to the pixel on their left.
+    double flatness(const std::uint8_t* row) const {
+        std::size_t same = 0;
+        for (std::size_t i = bpp_; i < n_; i += bpp_) same += std::memcmp(row + i, row + i - bpp_, bpp_) == 0;
+        return n_ > bpp_ ? double(same) / double(n_ / bpp_ - 1) : 1.0;
+    }
+
+    void apply(int type, const std::uint8_t* row, const std::uint8_t* prev, std::uint8_t* out) const {
+        if (!prev) prev = zero_.data();
+        out[0] = std::uint8_t(type);
+        std::uint8_t* o = out + 1;
+        const std::size_t n = n_, bpp = bpp_;
+        switch (type) {
+            case 0: std::memcpy(o, row, n); break;
+            case 1:
+                for (std::size_t i = 0; i < bpp; ++i) o[i] = row[i];
+                for (std::size_t i = bpp; i < n; ++i) o[i] = std::uint8_t(row[i] - row[i - bpp]);
+                break;
+            case 2:
+                for (std::size_t i = 0; i < n; ++i) o[i] = std::uint8_t(row[i] - prev[i]);
+                break;
+            case 3:
+                for (std::size_t i = 0; i < bpp; ++i) o[i] = std::uint8_t(row[i] - (prev[i] >> 1));
+                for (std::size_t i = bpp; i < n; ++i) o[i] = std::uint8_t(row[i] - ((row[i - bpp] + prev[i]) >> 1));
+                break;
+            default:
+                for (std::size_t i = 0; i < bpp; ++i) o[i] = std::uint8_t(row[i] - prev[i]);
+                for (std::size_t i = bpp; i < n; ++i) o[i] = std::uint8_t(row[i] - Paeth(row[i - bpp], prev[i], prev[i - bpp]));
+                break;
+        }
+    }
+
+    // The filter whose output has the smallest entropy: deflate's Huffman stage pays about that.
+    // None keeps its place unless another filter's score is below noneBias times its own: unfiltered
+    // UI rows repeat earlier bytes exactly, which LZ77 matching uses and entropy does not see.
+    // Returns the filter type.
+    int applyBest(const std::uint8_t* row, const std::uint8_t* prev, std::uint8_t* out, float noneBias = 1) {
+        int best = 0;
+        const float noneScore = score(row);
+        float bestScore = noneScore * noneBias;
+        for (int type = 1; type <= 4; ++type) {
+            if (!prev && type >= 2) break;  // on the first row Up is None and Paeth is Sub
+            apply(type, row, prev, scratch_.data());
+            const float s = score(scratch_.data() + 1);
+            if (s < bestScore) bestScore = s, best = type;
+        }
+        apply(best, row, prev, out);
+        return best;
+    }
+
+    // Share of bytes that repeat the byte one pixel back but not the byte before them: periodic
+    // pixel patterns, which only LZ77 matching can use.
+    double texture(const std::uint8_t* filtered) const {
+        std::size_t c = 0;
+        for (std::size_t i = bpp_ + 1; i < n_; ++i) c += filtered[i] == filtered[i - bpp_] && filtered[i] != filtered[i - 1];
+        return double(c) / double(n_);
+    }
+
+private:
+    // n * entropy in bits = n log2 n - sum c log2 c.
+    float score(const std::uint8_t* bytes) const {
+        std::uint32_t h[256] = {};
+        for (std::size_t i = 0; i < n_; ++i) ++h[bytes[i]];
+        float s = cost_[n_];
+        for (std::uint32_t c : h) s -= cost_[c];
+        return s;
+    }
+
+    std::size_t n_, bpp_;
+    std::vector<std::uint8_t> zero_, scratch_;
+    std::vector<float> cost_;
+};
+
+// Everything the longjmp-guarded part needs, allocated before it starts.
+struct PngJob {
+    const Image* image;
+    const PngSettings* settings;
+    std::uint8_t* rgbRows;  // two RGB rows
+    std::uint8_t* band;  // kBandRows filtered rows of 1 + rowBytes
+    std::uint8_t* out;  // kOutBuffer bytes
+    RowFilter* filter;
+    z_stream* z;
+};
+
+// No C++ objects live in this frame: libpng leaves it by longjmp on errors.
+bool Encode(std::FILE* file, const PngJob& job) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    const Image& image = *job.image;
+    const PngSettings& s = *job.settings;
+    const int w = image.width(), h = image.height();
+    const bool indexed = image.bitCount() == 8;
+    const std::size_t rowBytes = std::size_t(w) * (indexed ? 1 : 3);
+    png_set_write_fn(png, file, PngWriteData, PngFlush);
+    if (indexed) {
+        png_color plte[256];
+        const int n = image.paletteSize();
+        for (int i = 0; i < n; ++i) {
+            const Rgb c = image.paletteEntry(i);
+            plte[i] = {c.r, c.g, c.b};
+        }
+        png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_PLTE(png, info, plte, n > 0 ? n : 1);
+    } else {
+        png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+    }
+    png_write_info(png, info);
+
+    z_stream& z = *job.z;
+    z.next_out = job.out;
+    z.avail_out = kOutBuffer;
+    auto drain = [&](bool all) {
+        // Full buffers become IDAT chunks; at the end whatever is left.
+        if (z.avail_out == 0 || (all && z.avail_out < kOutBuffer)) {
+            png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), job.out, kOutBuffer - z.avail_out);
+            z.next_out = job.out;
+            z.avail_out = kOutBuffer;
+        }
+    };
+    const bool autoStrategy = s.strategy == kPngStrategyAuto;
+    int strategy = autoStrategy ? Z_DEFAULT_STRATEGY : s.strategy;
+    const std::uint8_t* prev = nullptr;
+    for (int y0 = 0; y0 < h; y0 += kBandRows) {
+        const int rows = h - y0 < kBandRows ? h - y0 : kBandRows;
+        int flatRows = 0;
+        double texture = 0;
+        for (int r = 0; r < rows; ++r) {
+            const int y = y0 + r;
+            const std::uint8_t* row;
+            if (indexed) {
+                row = image.row(y);
+            } else {
+                // PNG stores red first; the DIB blue first.
+                std::uint8_t* rgb = job.rgbRows + std::size_t(y & 1) * rowBytes;
+                image.rowToBgr(y, rgb);
+                for (std::size_t i = 0; i < rowBytes; i += 3) {
+                    const std::uint8_t t = rgb[i];
+                    rgb[i] = rgb[i + 2];
+                    rgb[i + 2] = t;
+                }
+                row = rgb;
+            }
+            std::uint8_t* out = job.band + std::size_t(r) * (rowBytes + 1);
+            switch (s.filter) {
+                case PngFilter::kNone: job.filter->apply(0, row, prev, out); break;
+                case PngFilter::kSub: job.filter->apply(1, row, prev, out); break;
+                case PngFilter::kUp: job.filter->apply(2, row, prev, out); break;
+                case PngFilter::kAverage: job.filter->apply(3, row, prev, out); break;
+                case PngFilter::kPaeth: job.filter->apply(4, row, prev, out); break;
+                case PngFilter::kEntropy: job.filter->applyBest(row, prev, out); break;
+                case PngFilter::kAuto:
+                    if (indexed || job.filter->flatness(row) >= kFlatRow) {
+                        job.filter->apply(0, row, prev, out);
+                        ++flatRows;
+                    } else if (job.filter->applyBest(row, prev, out, s.noneBias) == 0) {
+                        ++flatRows;
+                    } else if (autoStrategy) {
+                        texture += job.filter->texture(out + 1);
+                    }
+                    break;
+            }
+            prev = row;
+        }
+        if (autoStrategy && !indexed) {
+            int want = Z_DEFAULT_STRATEGY;
+            const int photoRows = rows - flatRows;
+            if (flatRows < kFlatBand * rows) want = texture > kTextureBand * photoRows ? Z_RLE : Z_FILTERED;
+            if (want != strategy) {
+                // Ends the current deflate block, which needs output room.
+                while (deflateParams(&z, s.level, want) == Z_BUF_ERROR) {
+                    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), job.out, kOutBuffer - z.avail_out);
+                    z.next_out = job.out;
+                    z.avail_out = kOutBuffer;
+                }
+                strategy = want;
+            }
+        }
+        z.next_in = job.band;
+        z.avail_in = uInt(std::size_t(rows) * (rowBytes + 1));
+        while (z.avail_in > 0) {
+            if (deflate(&z, Z_NO_FLUSH) == Z_STREAM_ERROR) png_error(png, "deflate");
+            drain(false);
+        }
+    }
+    int rc;
+    do {
+        rc = deflate(&z, Z_FINISH);
+        if (rc == Z_STREAM_ERROR) png_error(png, "deflate");
+        drain(true);
+    } while (rc != Z_STREAM_END);
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+PngSettings DefaultPngSettings(int bitCount) {
+    if (bitCount == 8) return {6, Z_DEFAULT_STRATEGY, 9, PngFilter::kNone, 1};
+    return {6, kPngStrategyAuto, 9, PngFilter::kAuto, kNoneBias};
+}
+
+bool WritePngWith(const Image& image, const char* path, const PngSettings& settings) {
+    const int bits = image.bitCount();
+    if (bits != 8 && bits != 16 && bits != 24) return false;
+    const std::size_t rowBytes = std::size_t(image.width()) * (bits == 8 ? 1 : 3);
+    // Rows of a band must fit one deflate call's 32-bit count.
+    if ((rowBytes + 1) * kBandRows > 0x7FFFFFFF) return false;
+    ImageFile file(path);
+    if (!file.isOpen()) return false;
+    std::vector<std::uint8_t> rgbRows(bits == 8 ? 0 : 2 * rowBytes), band((rowBytes + 1) * kBandRows), out(kOutBuffer);
+    RowFilter filter(rowBytes, bits == 8 ? 1 : 3);
+    z_stream z{};
+    const int initial = settings.strategy == kPngStrategyAuto ? Z_DEFAULT_STRATEGY : settings.strategy;
+    if (deflateInit2(&z, settings.level, Z_DEFLATED, 15, settings.memLevel, initial) != Z_OK) return file.commit(false);
+    const PngJob job{&image, &settings, rgbRows.data(), band.data(), out.data(), &filter, &z};
+    const bool ok = Encode(file.get(), job);
+    deflateEnd(&z);
+    return file.commit(ok);
+}
+
+bool WritePng(const Image& image, const char* path) { return WritePngWith(image, path, DefaultPngSettings(image.bitCount())); }
+
+}  // namespace zel

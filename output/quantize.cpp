@@ -1,0 +1,419 @@
+#include "output/quantize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+namespace zel {
+namespace {
+
+// More distinct colours than this are first merged into 5-bit cells (keeping the most frequent
+// colours exact), so the clustering works on a bounded sample set.
+constexpr std::size_t kMaxSamples = 1 << 16;
+constexpr std::size_t kKeptExact = 4096;
+constexpr int kMaxRefinePasses = 12;
+
+inline std::uint32_t KeyAt(const std::uint8_t* p) {
+    return p[0] | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
+}
+inline int KeyR(std::uint32_t k) { return int(k >> 16); }
+inline int KeyG(std::uint32_t k) { return int((k >> 8) & 0xFF); }
+inline int KeyB(std::uint32_t k) { return int(k & 0xFF); }
+
+// A colour of the histogram (or a merged cell) with its pixel count.
+struct Sample {
+    float c[3];  // r, g, b
+    double w;
+};
+
+struct Centre {
+    double c[3];
+};
+
+// Nearest centre by squared RGB distance. Centres are sorted by their projection on the main axis
+// of their spread; a search walks outwards from the query's projection and stops once the
+// projected gap alone exceeds the best distance found.
+class NearestFinder {
+public:
+    void build(const std::vector<Centre>& centres) {
+        const std::size_t n = centres.size();
+        // Principal axis of the centres by a few power iterations on their covariance.
+        double mean[3] = {0, 0, 0};
+        for (const Centre& c : centres)
+            for (int k = 0; k < 3; ++k) mean[k] += c.c[k];
+        for (double& m : mean) m /= double(std::max<std::size_t>(n, 1));
+        double cov[3][3] = {};
+        for (const Centre& c : centres)
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) cov[a][b] += (c.c[a] - mean[a]) * (c.c[b] - mean[b]);
+        double v[3] = {0.58, 0.58, 0.58};
+        for (int it = 0; it < 8; ++it) {
+            double t[3];
+            for (int a = 0; a < 3; ++a) t[a] = cov[a][0] * v[0] + cov[a][1] * v[1] + cov[a][2] * v[2];
+            const double len = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+            if (len < 1e-9) break;
+            for (int a = 0; a < 3; ++a) v[a] = t[a] / len;
+        }
+        for (int a = 0; a < 3; ++a) axis_[a] = float(v[a]);
+
+        std::vector<std::uint32_t> order(n);
+        std::iota(order.begin(), order.end(), 0u);
+        std::vector<float> proj(n);
+        for (std::size_t i = 0; i < n; ++i) proj[i] = project(float(centres[i].c[0]), float(centres[i].c[1]), float(centres[i].c[2]));
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return proj[a] < proj[b]; });
+        proj_.resize(n);
+        r_.resize(n);
+        g_.resize(n);
+        b_.resize(n);
+        index_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Centre& c = centres[order[i]];
+            proj_[i] = proj[order[i]];
+            r_[i] = float(c.c[0]);
+            g_[i] = float(c.c[1]);
+            b_[i] = float(c.c[2]);
+            index_[i] = order[i];
+        }
+    }
+
+    // Index of the nearest centre; its squared distance in dist.
+    std::uint32_t nearest(float r, float g, float b, float& dist) const {
+        const int n = int(proj_.size());
+        const float p = project(r, g, b);
+        int hi = int(std::lower_bound(proj_.begin(), proj_.end(), p) - proj_.begin());
+        int lo = hi - 1;
+        float best = std::numeric_limits<float>::max();
+        int bestAt = hi < n ? hi : lo;
+        bool up = hi < n, down = lo >= 0;
+        while (up || down) {
+            if (up) {
+                const float gap = proj_[hi] - p;
+                if (gap * gap >= best) {
+                    up = false;
+                } else {
+                    const float d = Dist(r, g, b, hi);
+                    if (d < best) best = d, bestAt = hi;
+                    up = ++hi < n;
+                }
+            }
+            if (down) {
+                const float gap = p - proj_[lo];
+                if (gap * gap >= best) {
+                    down = false;
+                } else {
+                    const float d = Dist(r, g, b, lo);
+                    if (d < best) best = d, bestAt = lo;
+                    down = --lo >= 0;
+                }
+            }
+        }
+        dist = best;
+        return index_[bestAt];
+    }
+
+private:
+    float project(float r, float g, float b) const { return r * axis_[0] + g * axis_[1] + b * axis_[2]; }
+    float Dist(float r, float g, float b, int i) const {
+        const float dr = r - r_[i], dg = g - g_[i], db = b - b_[i];
+        return dr * dr + dg * dg + db * db;
+    }
+
+    float axis_[3] = {};
+    std::vector<float> proj_, r_, g_, b_;
+    std::vector<std::uint32_t> index_;
+};
+
+struct Box {
+    std::size_t begin, end;
+    double sse;  // weighted sum of squared distances to the box's mean
+};
+
+struct Moments {
+    double w = 0, s[3] = {0, 0, 0}, q = 0;
+    void add(const Sample& x) {
+        w += x.w;
+        for (int k = 0; k < 3; ++k) s[k] += x.w * x.c[k];
+        q += x.w * (double(x.c[0]) * x.c[0] + double(x.c[1]) * x.c[1] + double(x.c[2]) * x.c[2]);
+    }
+    double sse() const { return w > 0 ? std::max(0.0, q - (s[0] * s[0] + s[1] * s[1] + s[2] * s[2]) / w) : 0.0; }
+};
+
+Moments MomentsOf(const std::vector<Sample>& s, std::size_t begin, std::size_t end) {
+    Moments m;
+    for (std::size_t i = begin; i < end; ++i) m.add(s[i]);
+    return m;
+}
+
+// Splits the box along its axis of largest variance at the point that leaves the least total
+// squared error (Wu's criterion on sorted samples). False when the box holds one colour.
+bool SplitBox(std::vector<Sample>& s, const Box& box, Box& left, Box& right) {
+    if (box.end - box.begin < 2) return false;
+    double w = 0, sum[3] = {0, 0, 0}, sq[3] = {0, 0, 0};
+    for (std::size_t i = box.begin; i < box.end; ++i) {
+        w += s[i].w;
+        for (int k = 0; k < 3; ++k) {
+            sum[k] += s[i].w * s[i].c[k];
+            sq[k] += s[i].w * double(s[i].c[k]) * s[i].c[k];
+        }
+    }
+    int axis = 0;
+    double bestVar = -1;
+    for (int k = 0; k < 3; ++k) {
+        const double var = sq[k] - sum[k] * sum[k] / w;
+        if (var > bestVar) bestVar = var, axis = k;
+    }
+    if (bestVar <= 0) return false;
+    std::sort(s.begin() + std::ptrdiff_t(box.begin), s.begin() + std::ptrdiff_t(box.end),
+              [axis](const Sample& a, const Sample& b) { return a.c[axis] < b.c[axis]; });
+    double wl = 0, sl[3] = {0, 0, 0};
+    double bestScore = -1;
+    std::size_t at = 0;
+    for (std::size_t i = box.begin; i + 1 < box.end; ++i) {
+        wl += s[i].w;
+        for (int k = 0; k < 3; ++k) sl[k] += s[i].w * s[i].c[k];
+        if (s[i].c[axis] == s[i + 1].c[axis]) continue;
+        const double wr = w - wl;
+        const double sr[3] = {sum[0] - sl[0], sum[1] - sl[1], sum[2] - sl[2]};
+        const double score = (sl[0] * sl[0] + sl[1] * sl[1] + sl[2] * sl[2]) / wl +
+                             (sr[0] * sr[0] + sr[1] * sr[1] + sr[2] * sr[2]) / wr;
+        if (score > bestScore) bestScore = score, at = i + 1;
+    }
+    if (at == 0) return false;
+    left = {box.begin, at, MomentsOf(s, box.begin, at).sse()};
+    right = {at, box.end, MomentsOf(s, at, box.end).sse()};
+    return true;
+}
+
+std::vector<Centre> MedianCut(std::vector<Sample>& s, std::size_t maxColours) {
+    std::vector<Box> boxes{{0, s.size(), MomentsOf(s, 0, s.size()).sse()}};
+    while (boxes.size() < maxColours) {
+        std::size_t pick = boxes.size();
+        double worst = 0;
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            if (boxes[i].sse > worst && boxes[i].end - boxes[i].begin > 1) worst = boxes[i].sse, pick = i;
+        if (pick == boxes.size()) break;
+        Box left{}, right{};
+        if (!SplitBox(s, boxes[pick], left, right)) {
+            boxes[pick].sse = 0;  // one colour after all; never pick it again
+            continue;
+        }
+        boxes[pick] = left;
+        boxes.push_back(right);
+    }
+    std::vector<Centre> centres;
+    centres.reserve(boxes.size());
+    for (const Box& b : boxes) {
+        const Moments m = MomentsOf(s, b.begin, b.end);
+        centres.push_back({{m.s[0] / m.w, m.s[1] / m.w, m.s[2] / m.w}});
+    }
+    return centres;
+}
+
+// Weighted Lloyd passes: each sample to its nearest centre, each centre to its samples' mean. A
+// centre left without samples moves to the sample that costs the most where it is.
+void Refine(const std::vector<Sample>& s, std::vector<Centre>& centres, int maxPasses) {
+    const std::size_t k = centres.size();
+    std::vector<double> acc(k * 4);
+    std::vector<std::uint32_t> assigned(s.size());
+    std::vector<float> cost(s.size());
+    NearestFinder finder;
+    double previous = std::numeric_limits<double>::max();
+    for (int pass = 0; pass < maxPasses; ++pass) {
+        finder.build(centres);
+        std::fill(acc.begin(), acc.end(), 0.0);
+        double total = 0;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            float d = 0;
+            const std::uint32_t j = finder.nearest(s[i].c[0], s[i].c[1], s[i].c[2], d);
+            assigned[i] = j;
+            cost[i] = float(d * s[i].w);
+            total += d * s[i].w;
+            double* a = &acc[j * 4];
+            a[0] += s[i].w * s[i].c[0];
+            a[1] += s[i].w * s[i].c[1];
+            a[2] += s[i].w * s[i].c[2];
+            a[3] += s[i].w;
+        }
+        std::vector<std::size_t> empty;
+        for (std::size_t j = 0; j < k; ++j) {
+            const double* a = &acc[j * 4];
+            if (a[3] > 0) {
+                for (int c = 0; c < 3; ++c) centres[j].c[c] = a[c] / a[3];
+            } else {
+                empty.push_back(j);
+            }
+        }
+        if (!empty.empty()) {
+            std::vector<std::uint32_t> order(s.size());
+            std::iota(order.begin(), order.end(), 0u);
+            const std::size_t take = std::min(empty.size(), order.size());
+            std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(take), order.end(),
+                              [&](std::uint32_t a, std::uint32_t b) { return cost[a] > cost[b]; });
+            for (std::size_t e = 0; e < take; ++e)
+                for (int c = 0; c < 3; ++c) centres[empty[e]].c[c] = s[order[e]].c[c];
+        } else if (previous - total <= previous * 1e-4) {
+            break;
+        }
+        previous = total;
+    }
+}
+
+}  // namespace
+
+ColourTable::ColourTable(int log2Capacity) {
+    keys_.assign(std::size_t(1) << log2Capacity, kEmpty);
+    values_.assign(keys_.size(), 0);
+    mask_ = std::uint32_t(keys_.size() - 1);
+    shift_ = 32 - log2Capacity;
+}
+
+void ColourTable::insertAt(std::uint32_t i, std::uint32_t key, std::uint32_t n) {
+    keys_[i] = key;
+    values_[i] = n;
+    if (++size_ * 2 > keys_.size()) grow();
+}
+
+void ColourTable::grow() {
+    std::vector<std::uint32_t> keys(keys_.size() * 2, kEmpty), values(keys_.size() * 2, 0);
+    keys.swap(keys_);
+    values.swap(values_);
+    mask_ = std::uint32_t(keys_.size() - 1);
+    --shift_;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == kEmpty) continue;
+        std::uint32_t j = slot(keys[i]);
+        while (keys_[j] != kEmpty) j = (j + 1) & mask_;
+        keys_[j] = keys[i];
+        values_[j] = values[i];
+    }
+}
+
+ColourReducer::ColourReducer(const BgrRows& source) : source_(source) {
+    // Count colours; screenshots are mostly runs of one colour, so count runs, not pixels.
+    std::uint32_t runKey = ColourTable::kEmpty, run = 0;
+    for (int y = 0; y < source.height; ++y) {
+        const std::uint8_t* p = source.top + y * source.stride;
+        for (int x = 0; x < source.width; ++x, p += 3) {
+            const std::uint32_t key = KeyAt(p);
+            if (key == runKey) {
+                ++run;
+                continue;
+            }
+            if (run) table_.add(runKey, run);
+            runKey = key;
+            run = 1;
+        }
+    }
+    if (run) table_.add(runKey, run);
+    colourCount_ = table_.size();
+    choosePalette();
+}
+
+void ColourReducer::choosePalette() {
+    struct Entry {
+        std::uint32_t key, count;
+        std::size_t slot;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(table_.size());
+    for (std::size_t i = 0; i < table_.capacity(); ++i)
+        if (table_.keyAt(i) != ColourTable::kEmpty) entries.push_back({table_.keyAt(i), table_.valueAt(i), i});
+
+    if (entries.size() <= palette_.colours.size()) {
+        // Few enough: the palette is the colours themselves, in a fixed order.
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        palette_.count = int(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::uint32_t k = entries[i].key;
+            palette_.colours[i] = {std::uint8_t(KeyR(k)), std::uint8_t(KeyG(k)), std::uint8_t(KeyB(k))};
+            table_.valueAt(entries[i].slot) = std::uint32_t(i);
+        }
+        exact_ = true;
+        return;
+    }
+
+    std::vector<Sample> samples;
+    const bool merged = entries.size() > kMaxSamples;
+    if (!merged) {
+        samples.reserve(entries.size());
+        for (const Entry& e : entries) samples.push_back({{float(KeyR(e.key)), float(KeyG(e.key)), float(KeyB(e.key))}, double(e.count)});
+    } else {
+        // Keep the most frequent colours (the flat areas of a screenshot) exact; merge the rest
+        // into 5-bit cells at their mean.
+        std::nth_element(entries.begin(), entries.begin() + kKeptExact, entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.count > b.count; });
+        samples.reserve(kKeptExact + 32768);
+        for (std::size_t i = 0; i < kKeptExact; ++i) {
+            const std::uint32_t k = entries[i].key;
+            samples.push_back({{float(KeyR(k)), float(KeyG(k)), float(KeyB(k))}, double(entries[i].count)});
+        }
+        std::vector<double> cells(32768 * 4, 0.0);
+        for (std::size_t i = kKeptExact; i < entries.size(); ++i) {
+            const std::uint32_t k = entries[i].key;
+            const int r = KeyR(k), g = KeyG(k), b = KeyB(k);
+            double* c = &cells[std::size_t(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)) * 4];
+            const double w = entries[i].count;
+            c[0] += w * r;
+            c[1] += w * g;
+            c[2] += w * b;
+            c[3] += w;
+        }
+        for (std::size_t i = 0; i < 32768; ++i) {
+            const double* c = &cells[i * 4];
+            if (c[3] > 0) samples.push_back({{float(c[0] / c[3]), float(c[1] / c[3]), float(c[2] / c[3])}, c[3]});
+        }
+    }
+
+    std::vector<Centre> centres = MedianCut(samples, palette_.colours.size());
+    Refine(samples, centres, kMaxRefinePasses);
+
+    // Round to colours, merge equal ones, then give every source colour its nearest and keep only
+    // the colours that some source colour chose.
+    std::vector<Centre> colours;
+    colours.reserve(centres.size());
+    {
+        std::vector<std::uint32_t> seen;
+        for (const Centre& c : centres) {
+            const int r = int(std::lround(std::clamp(c.c[0], 0.0, 255.0)));
+            const int g = int(std::lround(std::clamp(c.c[1], 0.0, 255.0)));
+            const int b = int(std::lround(std::clamp(c.c[2], 0.0, 255.0)));
+            const std::uint32_t key = std::uint32_t(b | (g << 8) | (r << 16));
+            if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+            seen.push_back(key);
+            colours.push_back({{double(r), double(g), double(b)}});
+        }
+    }
+    NearestFinder finder;
+    finder.build(colours);
+    std::vector<int> remap(colours.size(), -1);
+    for (const Entry& e : entries) {
+        float d = 0;
+        const std::uint32_t j = finder.nearest(float(KeyR(e.key)), float(KeyG(e.key)), float(KeyB(e.key)), d);
+        if (remap[j] < 0) {
+            remap[j] = palette_.count++;
+            palette_.colours[std::size_t(remap[j])] = {std::uint8_t(colours[j].c[0]), std::uint8_t(colours[j].c[1]),
+                                                      std::uint8_t(colours[j].c[2])};
+        }
+        table_.valueAt(e.slot) = std::uint32_t(remap[j]);
+    }
+}
+
+void ColourReducer::mapRows(std::uint8_t* top, std::ptrdiff_t stride) const {
+    for (int y = 0; y < source_.height; ++y) {
+        const std::uint8_t* p = source_.top + y * source_.stride;
+        std::uint8_t* d = top + y * stride;
+        std::uint32_t lastKey = ColourTable::kEmpty;
+        std::uint8_t lastIndex = 0;
+        for (int x = 0; x < source_.width; ++x, p += 3) {
+            const std::uint32_t key = KeyAt(p);
+            if (key != lastKey) {
+                lastKey = key;
+                lastIndex = std::uint8_t(table_.at(key));
+            }
+            d[x] = lastIndex;
+        }
+    }
+}
+
+}  // namespace zel

@@ -1,0 +1,93 @@
+// Colour reduction of 24-bit BGR rows to at most 256 palette colours. With 256 colours or fewer the
+// palette is exactly the image's colours. Otherwise a variance-splitting median cut seeds a
+// weighted k-means on the colour histogram; no dithering, which would speckle flat UI areas.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "output/image.h"
+
+namespace zel {
+
+struct BgrRows {
+    const std::uint8_t* top;  // first byte of the top row
+    std::ptrdiff_t stride;  // from a row to the one below it; negative for bottom-up storage
+    int width;
+    int height;
+};
+
+struct Palette {
+    int count = 0;
+    std::array<Rgb, 256> colours{};
+};
+
+// Open-addressing table from a 24-bit colour key (B | G << 8 | R << 16) to a 32-bit value.
+class ColourTable {
+public:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;  // never a 24-bit key
+
+    explicit ColourTable(int log2Capacity = 10);
+
+    // Adds n to the key's value, inserting it with 0 first.
+    void add(std::uint32_t key, std::uint32_t n) {
+        std::uint32_t i = slot(key);
+        while (keys_[i] != key) {
+            if (keys_[i] == kEmpty) {
+                insertAt(i, key, n);
+                return;
+            }
+            i = (i + 1) & mask_;
+        }
+        values_[i] += n;
+    }
+    // The key's value; the key must be present.
+    std::uint32_t at(std::uint32_t key) const {
+        std::uint32_t i = slot(key);
+        while (keys_[i] != key) i = (i + 1) & mask_;
+        return values_[i];
+    }
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return keys_.size(); }
+    std::uint32_t keyAt(std::size_t slotIndex) const { return keys_[slotIndex]; }
+    std::uint32_t& valueAt(std::size_t slotIndex) { return values_[slotIndex]; }
+
+private:
+    std::uint32_t slot(std::uint32_t key) const { return (key * 0x9E3779B1u) >> shift_; }
+    void insertAt(std::uint32_t i, std::uint32_t key, std::uint32_t n);
+    void grow();
+
+    std::vector<std::uint32_t> keys_;
+    std::vector<std::uint32_t> values_;
+    std::uint32_t mask_ = 0;
+    int shift_ = 0;
+    std::size_t size_ = 0;
+};
+
+class ColourReducer {
+public:
+    // Reads the rows once to count colours and chooses the palette.
+    explicit ColourReducer(const BgrRows& source);
+
+    // Only colours that some pixel maps to.
+    const Palette& palette() const { return palette_; }
+    // The palette holds every colour of the source, so the reduction loses nothing.
+    bool exact() const { return exact_; }
+    std::size_t sourceColours() const { return colourCount_; }
+
+    // One palette index per pixel, into rows of width bytes.
+    void mapRows(std::uint8_t* top, std::ptrdiff_t stride) const;
+
+private:
+    void choosePalette();
+
+    BgrRows source_;
+    ColourTable table_;  // colour -> count, then colour -> palette index
+    Palette palette_;
+    std::size_t colourCount_ = 0;
+    bool exact_ = false;
+};
+
+}  // namespace zel
