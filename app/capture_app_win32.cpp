@@ -1,0 +1,88 @@
+#include "app/capture_app_win32.h"
+
+#include <cstring>
+
+#include "resources/resource_ids.h"
+
+namespace zel {
+
+CaptureApp::CaptureApp() = default;
+
+CaptureApp& App() { return *static_cast<CaptureApp*>(theApp); }
+
+bool CaptureApp::Init() {
+    firstRun = FALSE;
+    std::memcpy(settings.versionTag, Settings::kVersion, sizeof settings.versionTag);
+    if (!settings.read(AppModuleDirectory())) {
+        settings.defaults(AppModuleDirectory());
+        firstRun = TRUE;
+    }
+    cursors.load(AppInstance(), &settings);
+
+    char saveAsTitle[ImageSaver::kTitleSize] = "";
+    LoadStringA(AppInstance(), IDS_SAVE_AS_TITLE, saveAsTitle, sizeof saveAsTitle);
+    imageSaver.setTitle(saveAsTitle);
+    imageSaver.clearFilters();
+    imageSaver.addStandardFilters();
+    imageSaver.filterIndex = kFilterIndexBmp;
+    imageSaver.bind(settings);  // a missing folder is only told when the settings dialog binds
+
+    if (!screenView.Init(settings)) return false;
+
+    style = WS_POPUP;
+    leftButtonHeld = cancelDelayedMinimize = focusGuard = fixedWindow = FALSE;
+    // The window is created where Minimize puts it: its first focus runs Restore, whose grab must
+    // see the desktop, not the program's own unpainted window.
+    x = y = -16;
+    clientWidth = clientHeight = 8;
+    idleInterval = 250;
+    lstrcpynA(windowTitle, "ZELKOVAR", sizeof windowTitle);
+    icon = LoadIconA(AppInstance(), MAKEINTRESOURCEA(IDI_PROGRAM));
+    accelerators = LoadAcceleratorsA(AppInstance(), MAKEINTRESOURCEA(IDR_ACCELERATORS));
+    CreateBackBuffer(screenView.screenWidth(), screenView.screenHeight(), 0, false);
+
+    minimizeAfterCopy = &settings.minimizeAfterCopy;
+    trayMode = &settings.trayMode;
+    autoSelectOnDoubleClick = &settings.autoSelectOnDoubleClick;
+    taskbarCreatedMessage_ = RegisterWindowMessageA("TaskbarCreated");
+    return true;
+}
+
+bool CaptureApp::OnIdle() {
+    screenView.selection.advancePhase();
+    screenView.invalidateOverlays();
+    return true;
+}
+
+bool CaptureApp::OnExit() {
+    screenView.releaseMenuAndFont();
+    settings.write(AppModuleDirectory());
+    if (trayMode && *trayMode) {
+        Shell_NotifyIconA(NIM_DELETE, &trayIcon);
+        *trayMode = 0;
+    }
+    return true;
+}
+
+bool CaptureApp::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) return OnPaint();
+    if (DispatchBasicMessage(message, wParam, lParam) || DispatchWindowMessage(message, wParam, lParam) ||
+        DispatchMouseMessage(message, wParam, lParam) || DispatchKeyMessage(message, wParam, lParam))
+        return true;
+    if (message == kTrayCallbackMessage) {
+        OnTrayNotify(lParam);
+        return true;
+    }
+    if (taskbarCreatedMessage_ && message == taskbarCreatedMessage_) {
+        if (trayMode && *trayMode) AddTrayIcon();
+        return false;
+    }
+    return false;
+}
+
+void CaptureApp::OnDraw(HDC dc) {
+    screenView.drawSnapshot(dc);
+    screenView.selection.drawFrame(dc, fixedWindow != FALSE);
+}
+
+}  // namespace zel

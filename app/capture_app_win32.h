@@ -1,0 +1,89 @@
+// The one application object: it owns the settings, the cursors and the screen view with the
+// frozen picture, and runs start-up, the idle tick, painting, putting the window away and
+// bringing it back, the task tray and shutdown.
+#pragma once
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "app/command_table.h"
+#include "app/cursor_table_win32.h"
+#include "output/image_saver.h"
+#include "screen/pointer_logic.h"
+#include "screen/screen_view_win32.h"
+#include "settings/settings.h"
+#include "shell/core_app.h"
+
+namespace zel {
+
+class CaptureApp : public CoreApp {
+public:
+    CaptureApp();
+
+    bool Init() override;
+    bool OnIdle() override;
+    bool OnExit() override;
+    bool WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool OnDelayedCall() override;
+    void OnCreate(LPARAM createStruct) override;
+    int OnCommand(WPARAM wParam) override;
+    void OnDraw(HDC dc) override;
+    void OnSetFocus(WPARAM lostFocus) override;
+    void OnKillFocus(WPARAM getsFocus) override;
+    // Pointer and keys (screen/pointer_input_win32.cpp).
+    void OnMouseMove(int x, int y) override;
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void OnLButtonDblClk(int x, int y) override;
+    void OnRButtonUp(int x, int y) override;
+    void OnKeyDown(WPARAM virtualKey) override;
+    // The cursor of the pointer zone (0 to 11) from the cursor table.
+    void setZoneCursor(int zone, bool buttonHeld);
+
+    // Putting the window away and bringing it back with a fresh picture.
+    void Minimize();
+    void Restore();
+    void SetTray(bool on);
+    void MinimizeCommand();
+    void ExitCommand();
+    // Handles the exit (40002) and minimize (40003) commands; false for any other.
+    bool ExitOrMinimize(WPARAM wParam);
+    // Space and command 40008: magnifierShown flips, the magnifier follows it.
+    void ToggleMagnifier();
+
+    static constexpr UINT kTrayCallbackMessage = WM_USER + 71;  // 1095
+    static constexpr DWORD kDelayedMinimizeMs = 300;
+
+    Settings settings;
+    CursorTable cursors;
+    ScreenView screenView;
+    ImageSaver imageSaver;
+    BOOL leftButtonHeld = FALSE;
+    BOOL cancelDelayedMinimize = FALSE;
+    BOOL focusGuard = FALSE;
+    BOOL fixedWindow = FALSE;
+    BOOL firstRun = FALSE;
+    int32_t* minimizeAfterCopy = nullptr;
+    int32_t* trayMode = nullptr;
+    int32_t* autoSelectOnDoubleClick = nullptr;
+    NOTIFYICONDATAA trayIcon{};
+
+private:
+    PointerState pointerState();
+    PointerFacts pointerFacts(int x, int y) const;
+    // Takes the menu panel's chosen command and runs it (low word not 0).
+    void runPendingCommand();
+    void RunCommand(const CommandEntry& command);
+
+    void OnTrayNotify(LPARAM event);
+    void AddTrayIcon();
+
+    // Explorer broadcasts this after a restart, when every tray icon is gone.
+    UINT taskbarCreatedMessage_ = 0;
+};
+
+// The application object, as its own type.
+CaptureApp& App();
+
+}  // namespace zel

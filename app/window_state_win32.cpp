@@ -1,0 +1,102 @@
+// Putting the window away (minimized, or hidden behind the tray icon) and bringing it back; the
+// focusGuard protocol keeps the program's own modal windows from doing either.
+#include "app/ansi_text_win32.h"
+#include "app/capture_app_win32.h"
+#include "app/command_ids.h"
+#include "resources/resource_ids.h"
+#include "shell/draw_helpers.h"
+
+namespace zel {
+
+void CaptureApp::Minimize() {
+    if (fixedWindow || focusGuard) return;
+    SuspendIdle(true);
+    MoveWindow(window, -16, -16, 8, 8, TRUE);
+    ShowWindow(window, trayMode && *trayMode ? SW_HIDE : SW_MINIMIZE);
+}
+
+void CaptureApp::Restore() {
+    // Grabbed while the window is still off-screen, so the picture is the desktop of this moment.
+    screenView.grabScreen();
+    SuspendIdle(false);
+    // Focus can come back to an iconic window without the system restoring it first (Alt+Tab
+    // under some shells, Wine without a window manager); the move below would then only move
+    // the icon.
+    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+    MoveWindow(window, 0, 0, screenView.screenWidth(), screenView.screenHeight(), TRUE);
+    ShowWindow(window, SW_SHOW);
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE);
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void CaptureApp::AddTrayIcon() { Shell_NotifyIconA(NIM_ADD, &trayIcon); }
+
+void CaptureApp::SetTray(bool on) {
+    Shell_NotifyIconA(on ? NIM_ADD : NIM_DELETE, &trayIcon);
+    *trayMode = on ? 1 : 0;
+}
+
+void CaptureApp::MinimizeCommand() {
+    fixedWindow = FALSE;
+    screenView.setFixed(false);
+    PostMessageA(window, WM_KILLFOCUS, 0, 0);
+}
+
+void CaptureApp::ExitCommand() { PostQuitMessage(0); }
+
+bool CaptureApp::ExitOrMinimize(WPARAM wParam) {
+    switch (LOWORD(wParam)) {
+    case IDM_EXIT: ExitCommand(); return true;
+    case IDM_MINIMIZE: MinimizeCommand(); return true;
+    default: return false;
+    }
+}
+
+void CaptureApp::OnCreate(LPARAM) {
+    char tip[64];
+    InitNotifyIconData(&trayIcon, window, 0, icon, kTrayCallbackMessage, Cp932FromUtf8(u8"左クリックでキャプチャ", tip, sizeof tip));
+    if (*trayMode) SetTray(true);
+}
+
+void CaptureApp::OnSetFocus(WPARAM) {
+    if (!fixedWindow) {
+        if (focusGuard) focusGuard = FALSE;
+        else Restore();
+    }
+    if (firstRun) {
+        firstRun = FALSE;
+        char text[512] = {};
+        LoadStringA(AppInstance(), IDS_FIRST_RUN, text, sizeof text);
+        focusGuard = TRUE;
+        MessageBoxA(window, text, "ZELKOVAR", MB_OK);
+    }
+}
+
+void CaptureApp::OnKillFocus(WPARAM) {
+    Minimize();
+}
+
+bool CaptureApp::OnDelayedCall() {
+    if (!cancelDelayedMinimize) PostMessageA(window, WM_KILLFOCUS, 0, 0);
+    cancelDelayedMinimize = FALSE;
+    return true;
+}
+
+void CaptureApp::OnTrayNotify(LPARAM event) {
+    switch (event) {
+    case WM_LBUTTONUP:
+        if (fixedWindow) break;
+        if (focusGuard) focusGuard = FALSE;
+        else Restore();
+        break;
+    case WM_RBUTTONUP: {
+        POINT p;
+        if (GetCursorPos(&p))
+            TrackPopupMenu(GetSubMenu(screenView.menu(), 1), TPM_RIGHTBUTTON, p.x, p.y, 0, window, nullptr);
+        break;
+    }
+    default: break;
+    }
+}
+
+}  // namespace zel

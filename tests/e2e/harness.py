@@ -1,0 +1,280 @@
+"""Runs the real zelkovar.exe under Wine on a private Xvfb display and drives it with xdotool.
+
+One `Desk` is one X display with one Wine prefix; a test starts the program in a program folder
+of its own, sends keys and mouse input, takes screenshots and reads the files the program writes.
+Everything started here is ended here, by PID (and wineserver -k for the private prefix).
+"""
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+from PIL import Image, ImageChops
+
+import desktop
+
+ROOT = Path(__file__).resolve().parents[2]
+WIDTH, HEIGHT = 1280, 800
+
+
+def wait_for(what, predicate, timeout=20.0, interval=0.05):
+    """Polls until predicate() is truthy and returns its value; fails with `what` otherwise."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+def differing_pixels(a, b, skip=()):
+    """How many pixels differ between two equally sized RGB images, outside the boxes in `skip`
+    (one box or a list of them)."""
+    assert a.size == b.size, (a.size, b.size)
+    diff = ImageChops.difference(a, b).convert("L").point(lambda v: 255 if v else 0)
+    for box in ([skip] if skip and isinstance(skip[0], int) else skip):
+        diff.paste(0, box)
+    return diff.histogram()[255]
+
+
+def window_boxes(desk, *names, border=2):
+    """Screen boxes of other programs' windows, with their X borders, to leave out of comparisons."""
+    return [(x - border, y - border, x + w + border, y + h + border)
+            for name in names for (_, x, y, w, h) in desk.windows(name)]
+
+
+class Desk:
+    def __init__(self, poke=None):
+        self.poke_exe = poke
+        self.tmp = Path(tempfile.mkdtemp(prefix="zel-e2e-"))
+        self.procs = []
+        rfd, wfd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp"],
+            pass_fds=(wfd,), stderr=subprocess.DEVNULL)
+        os.close(wfd)
+        with os.fdopen(rfd) as f:
+            number = f.readline().strip()
+        self.display = f":{number}"
+        self.prefix = self.tmp / "prefix"
+        subprocess.run([str(ROOT / "tools" / "wine-prefix"), str(self.prefix)], check=True)
+        self.env = dict(os.environ, DISPLAY=self.display, WINEPREFIX=str(self.prefix), WINEARCH="win32",
+                        WINEDEBUG="-all", LANG="ja_JP.UTF-8", LC_ALL="ja_JP.UTF-8",
+                        WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.pictures = {}
+        # Wine's desktop paints the root window black when it starts: keep it running for the
+        # whole desk and put pictures on the root only after that.
+        keeper = subprocess.Popen(["wine", "cmd", "/c", "ping -n 3600 127.0.0.1 >nul"], env=self.env,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(keeper)
+        self.show_picture_nowait("blank")
+        try:
+            wait_for("Wine's desktop", lambda: self.screenshot().getpixel((WIDTH // 2, HEIGHT // 2)) == (0, 0, 0),
+                     timeout=30)
+        except AssertionError:
+            pass
+
+    # --- desktop -------------------------------------------------------------------------------
+    def picture(self, variant=0):
+        """The desktop picture `variant` as an RGB image (made once per desk)."""
+        if variant not in self.pictures:
+            path = self.tmp / f"desktop{variant}.png"
+            if variant == "blank":
+                # Grey, so Wine's black desktop is seen when it arrives.
+                Image.new("RGB", (WIDTH, HEIGHT), (128, 128, 128)).save(path)
+            else:
+                desktop.make(WIDTH, HEIGHT, variant).save(path)
+            self.pictures[variant] = path
+        return Image.open(self.pictures[variant]).convert("RGB")
+
+    def show_picture(self, variant=0):
+        """Puts desktop picture `variant` on the root window and waits until the screen shows it."""
+        expected = self.picture(variant)
+        # `display` exits 1 even when it worked; the screenshot below is the real check.
+        subprocess.run(["display", "-window", "root", str(self.pictures[variant])], env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for("the desktop picture", lambda: self.screenshot().getpixel((1150, 650)) == expected.getpixel((1150, 650)))
+        return expected
+
+    def show_picture_nowait(self, variant):
+        """Puts a picture on the root window without waiting to see it (it may be covered)."""
+        self.picture(variant)
+        subprocess.run(["display", "-window", "root", str(self.pictures[variant])], env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def screenshot(self):
+        out = self.tmp / "shot.png"
+        subprocess.run(["import", "-window", "root", str(out)], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return Image.open(out).convert("RGB")
+
+    # --- X input and windows ---------------------------------------------------------------------
+    def xdotool(self, *args, check=True):
+        r = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True)
+        if check and r.returncode != 0:
+            raise AssertionError(f"xdotool {args} failed: {r.stderr}")
+        return r.stdout
+
+    def windows(self, name):
+        """X windows whose title matches `name` that are mapped, as (id, x, y, width, height)."""
+        out = self.xdotool("search", "--onlyvisible", "--name", f"^{name}$", check=False)
+        found = []
+        for wid in out.split():
+            geo = self.xdotool("getwindowgeometry", "--shell", wid, check=False)
+            values = dict(line.split("=", 1) for line in geo.split() if "=" in line)
+            if values:
+                found.append((wid, int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])))
+        return found
+
+    def key(self, *keys):
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def poke(self, *args):
+        """Runs poke.exe (what the task bar and the tray would send the program's window)."""
+        assert self.poke_exe, "run with --poke"
+        return subprocess.run(["wine", self.poke_exe, *map(str, args)], env=self.env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+
+    def clipboard(self, target):
+        """The X clipboard's content as `target` (e.g. image/bmp), read while its owner runs."""
+        r = subprocess.run(["xclip", "-selection", "clipboard", "-t", target, "-o"], env=self.env,
+                           capture_output=True, timeout=20)
+        return r.stdout if r.returncode == 0 else b""
+
+    def use_open_logger(self):
+        """Points the shell's "open" of folders and images at open_logger.exe; returns its log path."""
+        exe = self.tmp / "open_logger.exe"
+        built = os.environ.get("ZEL_OPEN_LOGGER")
+        assert built, "ZEL_OPEN_LOGGER names the built open_logger.exe (ctest sets it)"
+        shutil.copy(built, exe)
+        command = f'"{win_path(exe)}" "%1"'
+        for key in [r"HKCR\Folder\shell\open\command", r"HKCR\zeltest.image\shell\open\command"]:
+            self.reg("add", key, "/ve", "/d", command, "/f")
+        # DDE would reach Wine's own file manager before the command is tried.
+        self.reg("delete", r"HKCR\Folder\shell\open\ddeexec", "/f", check=False)
+        for ext in (".bmp", ".png", ".jpg"):
+            self.reg("add", "HKCR\\" + ext, "/ve", "/d", "zeltest.image", "/f")
+        return exe.with_suffix(".log")
+
+    def reg(self, *args, check=True):
+        subprocess.run(["wine", "reg", *args], env=self.env, check=check, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    def start_xterm(self):
+        """A small X window of another program, to take the focus away."""
+        p = subprocess.Popen(["xterm", "-geometry", "20x4+600+700", "-title", "zel-other"], env=self.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(p)
+        return wait_for("the other window", lambda: self.windows("zel-other"))[0][0]
+
+    def close(self):
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+            p.wait()
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.xvfb.kill()
+        self.xvfb.wait()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+class Program:
+    """zelkovar.exe copied into a program folder of its own, where it keeps its settings file."""
+
+    def __init__(self, desk, exe, folder=None):
+        self.desk = desk
+        self.folder = Path(folder) if folder else Path(tempfile.mkdtemp(prefix="prog-", dir=desk.tmp))
+        self.exe = self.folder / "zelkovar.exe"
+        if not self.exe.exists():
+            shutil.copy(exe, self.exe)
+        self.proc = None
+
+    @property
+    def settings_path(self):
+        return self.folder / "zel_setting.bin"
+
+    def start(self):
+        self.proc = subprocess.Popen(["wine", str(self.exe)], env=self.desk.env, cwd=self.folder,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.desk.procs.append(self.proc)
+        return self.proc
+
+    def main_window(self, timeout=20.0):
+        """The full-screen window (the notice is captioned the same, so tell them apart by size)."""
+        def find():
+            return [w for w in self.desk.windows("ZELKOVAR") if w[3] == WIDTH and w[4] == HEIGHT]
+        return wait_for("the full-screen window", find, timeout)[0]
+
+    def notice(self, timeout=20.0):
+        def find():
+            return [w for w in self.desk.windows("ZELKOVAR") if w[3] < WIDTH or w[4] < HEIGHT]
+        return wait_for("the notice", find, timeout)[0]
+
+    def no_notice(self, settle=1.0):
+        time.sleep(settle)
+        return not [w for w in self.desk.windows("ZELKOVAR") if w[3] < WIDTH or w[4] < HEIGHT]
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def wait_exit(self, timeout=20.0):
+        return self.proc.wait(timeout)
+
+
+# --- the settings file ---------------------------------------------------------------------------
+SETTINGS_SIZE = 568
+_INTS = {  # file offset of each 32-bit field
+    "magnifierSnap": 8, "magnifierShown": 12, "toolPanelShown": 16, "dragThreshold": 20, "gridSize": 24,
+    "drawShadow": 28, "minimizeAfterCopy": 32, "autoSelectOnDoubleClick": 36, "trayMode": 40, "frameWidth": 44,
+    "grabOutside": 48, "grabInside": 52, "frameColor": 56, "frameBackColor": 60, "fixedFrameColor": 64,
+    "fixedFrameBackColor": 68, "magnifierRadius": 88, "magnification": 92, "noticeTicks": 96,
+    "sequenceNumber": 100, "sequenceDigits": 104, "overwriteExisting": 108, "resetSequenceAtStart": 112,
+    "panelCorner": 564,
+}
+_BYTES = {"currentFormat": 477, "bmpDepth": 478, "pngDepth": 479, "jpegSlot": 480}
+
+
+def settings_bytes(program_folder_win, **fields):
+    """A valid settings file with the defaults and the given fields changed."""
+    values = dict(magnifierSnap=0, magnifierShown=1, toolPanelShown=1, dragThreshold=3, gridSize=8, drawShadow=1,
+                  minimizeAfterCopy=1, autoSelectOnDoubleClick=1, trayMode=0, frameWidth=2, grabOutside=24,
+                  grabInside=12, frameColor=0, frameBackColor=0xFFFFFF, fixedFrameColor=0x6666FF,
+                  fixedFrameBackColor=0xFFFFFF, magnifierRadius=12, magnification=3, noticeTicks=4,
+                  sequenceNumber=0, sequenceDigits=4, overwriteExisting=0, resetSequenceAtStart=1, panelCorner=3,
+                  currentFormat=0x10, bmpDepth=0, pngDepth=0x0C, jpegSlot=1, sequenceName="img",
+                  saveFolder=program_folder_win, jpegQuality=(80, 60, 40, 20),
+                  panelButtons=[1 if i in (0, 3, 6, 11, 17, 19) else 0 for i in range(20)])
+    values.update(fields)
+    data = bytearray(SETTINGS_SIZE)
+    data[0:8] = b"ver_0_87"
+    for name, off in _INTS.items():
+        struct.pack_into("<i", data, off, values[name])
+    for name, off in _BYTES.items():
+        data[off] = values[name]
+    struct.pack_into("<4i", data, 72, *values["jpegQuality"])
+    name = values["sequenceName"].encode("cp932")[:100]
+    data[116:116 + len(name)] = name
+    folder = values["saveFolder"].encode("cp932")[:259]
+    data[217:217 + len(folder)] = folder
+    struct.pack_into("<20i", data, 484, *values["panelButtons"])
+    return bytes(data)
+
+
+def read_settings(path):
+    data = Path(path).read_bytes()
+    out = {name: struct.unpack_from("<i", data, off)[0] for name, off in _INTS.items()}
+    out.update({name: data[off] for name, off in _BYTES.items()})
+    out["tag"] = data[0:8]
+    out["size"] = len(data)
+    return out
+
+
+def win_path(path):
+    """The Z: path Wine gives a Unix path, with a trailing backslash for folders."""
+    p = "Z:" + str(Path(path)).replace("/", "\\")
+    return p + "\\" if Path(path).is_dir() else p
