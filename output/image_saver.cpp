@@ -1,0 +1,251 @@
+#include "output/image_saver.h"
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+namespace zel {
+namespace {
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Copies at most size - 1 bytes and terminates, never leaving half a double-byte character.
+void CopyText(char* out, std::size_t size, const char* text, std::size_t length) {
+    std::size_t n = 0;
+    while (n < length && n + 1 < size) {
+        const std::size_t step = IsLeadByte(static_cast<unsigned char>(text[n])) && n + 1 < length ? 2 : 1;
+        if (n + step + 1 > size) break;
+        n += step;
+    }
+    std::memcpy(out, text, n);
+    out[n] = '\0';
+}
+
+// The texts come from the string table, so they are not trusted as printf formats: each "%s" or
+// "%d" takes the next argument, "%%" is a percent sign, anything else is copied as it stands.
+std::string FormatText(const std::string& format, std::initializer_list<std::string> args) {
+    std::string out;
+    auto next = args.begin();
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char c = format[i];
+        if (c == '%' && i + 1 < format.size()) {
+            const char spec = format[i + 1];
+            if (spec == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (spec == 's' || spec == 'd') {
+                if (next != args.end()) out += *next++;
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+bool FileOpensForReading(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+}  // namespace
+
+int SequenceLimit(int digits) {
+    int limit = 1;
+    for (int i = 0; i < digits && i < 9; ++i) limit *= 10;
+    return limit;
+}
+
+bool EndsWithSeparator(const char* path) {
+    bool last = false;
+    for (std::size_t i = 0; path[i]; ++i) {
+        const unsigned char c = static_cast<unsigned char>(path[i]);
+        if (IsLeadByte(c) && path[i + 1]) {
+            ++i;
+            last = false;
+        } else {
+            last = c == '\\' || c == '/';
+        }
+    }
+    return last;
+}
+
+void SplitPath(const char* path, char* folder, char* name) {
+    std::size_t cut = 0;  // bytes of the folder part
+    for (std::size_t i = 0; path[i]; ++i) {
+        const unsigned char c = static_cast<unsigned char>(path[i]);
+        if (IsLeadByte(c) && path[i + 1]) {
+            ++i;
+        } else if (c == '\\' || c == '/' || (c == ':' && i == 1)) {
+            cut = i + 1;
+        }
+    }
+    const std::size_t length = std::strlen(path);
+    CopyText(folder, ImageSaver::kPathSize, path, cut);
+    CopyText(name, ImageSaver::kPathSize, path + cut, length - cut);
+}
+
+ImageSaver::ImageSaver() { services.fileExists = FileOpensForReading; }
+
+void ImageSaver::clearFilters() {
+    std::memset(filter_, 0, sizeof filter_);
+    filterLength_ = 0;
+}
+
+bool ImageSaver::addFilter(const char* description, const char* pattern) {
+    const std::size_t a = std::strlen(description) + 1, b = std::strlen(pattern) + 1;
+    // One zero byte must stay after the last pair: it ends the list.
+    if (filterLength_ + a + b + 1 > sizeof filter_) return false;
+    std::memcpy(filter_ + filterLength_, description, a);
+    std::memcpy(filter_ + filterLength_ + a, pattern, b);
+    filterLength_ += a + b;
+    return true;
+}
+
+void ImageSaver::addStandardFilters() {
+    for (const SaveFilter& f : kSaveFilters) addFilter(f.description, f.pattern);
+}
+
+void ImageSaver::setTitle(const char* title) { CopyText(title_, sizeof title_, title, std::strlen(title)); }
+
+std::string ImageSaver::text(int textId, std::initializer_list<std::string> args) const {
+    return FormatText(services.loadString ? services.loadString(textId) : std::string(), args);
+}
+
+void ImageSaver::setMessage(int textId, std::initializer_list<std::string> args) {
+    const std::string message = text(textId, args);
+    CopyText(message_, sizeof message_, message.c_str(), message.size());
+}
+
+bool ImageSaver::setFullPath(const char* path) {
+    if (std::strlen(path) >= sizeof fullPath_) return false;
+    std::strcpy(fullPath_, path);
+    SplitPath(fullPath_, folderPart_, fileNamePart_);
+    return true;
+}
+
+bool ImageSaver::bind(Settings& settings, const char* programFolder) {
+    settings_ = &settings;
+    if (settings.resetSequenceAtStart) settings.sequenceNumber = 0;
+    bool entered = !services.enterFolder || services.enterFolder(settings.saveFolder);
+    if (!entered) {
+        setMessage(kTextSaveFolderMissing, {settings.saveFolder, programFolder});
+        CopyText(settings.saveFolder, sizeof settings.saveFolder, programFolder, std::strlen(programFolder));
+        if (services.enterFolder) services.enterFolder(settings.saveFolder);
+    }
+    // A folder chosen without its final separator is still the folder, not a name in its parent.
+    std::string folder = settings.saveFolder;
+    if (!folder.empty() && !EndsWithSeparator(folder.c_str())) folder += '\\';
+    if (!setFullPath(folder.c_str())) setFullPath(settings.saveFolder);
+    return entered;
+}
+
+const char* ImageSaver::nextSequentialName() {
+    if (!settings_) return nullptr;
+    Settings& s = *settings_;
+    const int digits = s.sequenceDigits < 0 ? 0 : (s.sequenceDigits > 9 ? 9 : s.sequenceDigits);
+    const int limit = SequenceLimit(digits);
+    char* name = nextName_;
+    if (s.sequenceNumber < 0) s.sequenceNumber = 0;
+    for (;;) {
+        if (s.sequenceNumber >= limit) {
+            setMessage(kTextSequenceLimit, {std::to_string(limit)});
+            s.sequenceNumber = 0;
+            return nullptr;
+        }
+        // Room for the longest extension; a name that does not fit a path is not cut short.
+        const int n = std::snprintf(name, kPathSize, "%s%s%0*d.", folderPart_, s.sequenceName, digits,
+                                    static_cast<int>(s.sequenceNumber));
+        if (n < 0 || static_cast<std::size_t>(n) + 3 >= kPathSize) {
+            setMessage(kTextSaveFailed);
+            return nullptr;
+        }
+        if (s.overwriteExisting) break;
+        bool taken = false;
+        for (const char* ext : {"bmp", "png", "jpg"}) {
+            std::strcpy(name + n, ext);
+            if (services.fileExists && services.fileExists(name)) {
+                taken = true;
+                break;
+            }
+        }
+        name[n] = '\0';
+        if (!taken) break;
+        ++s.sequenceNumber;
+    }
+    std::strcat(name, FormatExtension(s.currentFormat));
+    return name;
+}
+
+void ImageSaver::SetFormat(FormatCode code, bool full) {
+    if (!settings_) return;
+    Settings& s = *settings_;
+    const FormatCode type = FormatType(code);
+    if (full) {
+        s.currentFormat = code;
+        if (type == kFormatBmp) s.bmpDepth = FormatDepth(code);
+        else if (type == kFormatPng) s.pngDepth = FormatDepth(code);
+        else if (type == kFormatJpeg) s.jpegSlot = static_cast<std::uint8_t>(FormatSlot(code));
+        return;
+    }
+    // The remembered parts are masked to their own bits, so a stray value cannot change the type.
+    if (type == kFormatBmp) s.currentFormat = static_cast<FormatCode>(FormatDepth(s.bmpDepth) | kFormatBmp);
+    else if (type == kFormatPng) s.currentFormat = static_cast<FormatCode>(FormatDepth(s.pngDepth) | kFormatPng);
+    else if (type == kFormatJpeg) s.currentFormat = static_cast<FormatCode>(FormatSlot(s.jpegSlot) | kFormatJpeg);
+}
+
+int ImageSaver::filterIndexForCurrentFormat() const {
+    if (!settings_) return kFilterIndexBmp;
+    switch (FormatType(settings_->currentFormat)) {
+        case kFormatPng: return kFilterIndexPng;
+        case kFormatJpeg: return kFilterIndexJpeg;
+        default: return kFilterIndexBmp;
+    }
+}
+
+FormatCode ImageSaver::formatForFilterIndex(int index) const {
+    if (!settings_) return kFormatTypeFromName;
+    const Settings& s = *settings_;
+    switch (index) {
+        case kFilterIndexBmp: return static_cast<FormatCode>(FormatDepth(s.bmpDepth) | kFormatBmp);
+        case kFilterIndexPng: return static_cast<FormatCode>(FormatDepth(s.pngDepth) | kFormatPng);
+        case kFilterIndexJpeg: return static_cast<FormatCode>(FormatSlot(s.jpegSlot) | kFormatJpeg);
+        default: return kFormatTypeFromName;
+    }
+}
+
+bool ImageSaver::writeTo(ImageBuffer& image, const char* path) {
+    // The last saved file changes only when a file was written: the open commands and the notice
+    // must not point at a file that is not there.
+    if (std::strlen(path) >= kPathSize || !image.write(path, settings_->currentFormat)) {
+        setMessage(kTextSaveFailed);
+        return false;
+    }
+    setFullPath(path);
+    return true;
+}
+
+bool ImageSaver::saveSequential(ImageBuffer& image) {
+    if (!settings_) return false;
+    const char* name = nextSequentialName();
+    if (!name) return false;
+    if (!writeTo(image, name)) return false;
+    ++settings_->sequenceNumber;
+    return true;
+}
+
+bool ImageSaver::saveChosen(ImageBuffer& image, const char* path, int chosenFilterIndex) {
+    if (!settings_) return false;
+    filterIndex = chosenFilterIndex;
+    settings_->currentFormat = formatForFilterIndex(chosenFilterIndex);
+    return writeTo(image, path);
+}
+
+std::string ImageSaver::savedNotice() const { return text(kTextSaved, {fileNamePart_}); }
+
+}  // namespace zel

@@ -1,0 +1,149 @@
+// Turns a captured region into a file: sequential names in the save folder or a name chosen in the
+// Save As dialog, the format state in the settings, and the last saved path for the open commands.
+// The naming and format rules are portable; the dialog, message boxes, the window's top-most band
+// and the shell's "open" are in image_saver_win32.cpp.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "output/format_code.h"
+#include "output/image_buffer.h"
+#include "settings/settings.h"
+
+namespace zel {
+
+// The Save As filter pairs; indexes 1 to 4 in this order.
+struct SaveFilter {
+    const char* description;
+    const char* pattern;
+};
+inline constexpr SaveFilter kSaveFilters[] = {
+    {"Bitmap Files (*.bmp)", "*.bmp"},
+    {"PNG Files (*.png)", "*.png"},
+    {"JPEG Files (*.jpg)", "*.jpg;*.jpeg"},
+    {"All Files (*.*)", "*.*"},
+};
+inline constexpr int kFilterIndexBmp = 1;
+inline constexpr int kFilterIndexPng = 2;
+inline constexpr int kFilterIndexJpeg = 3;
+inline constexpr int kFilterIndexAll = 4;
+
+// String-table texts the saver formats.
+inline constexpr int kTextSaveFolderMissing = 2;  // %s folder, %s program folder
+inline constexpr int kTextSaveFailed = 3;
+inline constexpr int kTextSequenceLimit = 4;  // %d limit
+inline constexpr int kTextSaved = 7;  // %s file name
+
+// 10 to the power digits: 1 for 0 digits or fewer; digits above 9 count as 9 (an int holds no more).
+int SequenceLimit(int digits);
+
+// Splits an ANSI (code page 932) path after its last '\' or '/', or after a drive "X:": folder =
+// drive and directory with the separator, name = the rest. A trail byte 0x5C of a double-byte
+// character is not a separator. Both buffers hold kPathSize bytes; longer parts are cut.
+void SplitPath(const char* path, char* folder, char* name);
+// The path ends in a separator (not in the trail byte of a double-byte character).
+bool EndsWithSeparator(const char* path);
+
+class ImageSaver {
+public:
+    static constexpr std::size_t kPathSize = 260;
+    static constexpr std::size_t kFilterSize = 512;
+    static constexpr std::size_t kMessageSize = 512;
+    static constexpr std::size_t kTitleSize = 256;
+
+    // What the rules need from the system; the Win32 side fills in the system's own on bind.
+    struct Services {
+        // Opening the file for reading succeeds. Defaults to the standard library's fopen.
+        std::function<bool(const char* path)> fileExists;
+        // Makes the folder the current directory; false when it is missing.
+        std::function<bool(const char* folder)> enterFolder;
+        // A text of the string table ("" when missing).
+        std::function<std::string(int id)> loadString;
+    };
+    // Parts of other layers the save calls when set: the saved notice and the check marks.
+    struct Hooks {
+        std::function<void(const char* text)> showNotice;
+        std::function<void()> refreshMenuChecks;
+    };
+
+    ImageSaver();
+    ImageSaver(const ImageSaver&) = delete;
+    ImageSaver& operator=(const ImageSaver&) = delete;
+
+    // The filter text: a zero-filled buffer of (description, pattern) strings, each with its zero.
+    void clearFilters();
+    // False, and nothing added, when the pair does not fit with the final zero.
+    bool addFilter(const char* description, const char* pattern);
+    // The four pairs of kSaveFilters.
+    void addStandardFilters();
+    const char* filterText() const { return filter_; }
+    std::size_t filterLength() const { return filterLength_; }
+
+    void setTitle(const char* title);
+    const char* title() const { return title_; }
+
+    // Links the settings; resets the number when resetSequenceAtStart is set; enters saveFolder or,
+    // when it is missing, the program folder (message string 2, false). The full path becomes the
+    // save folder.
+    bool bind(Settings& settings, const char* programFolder);
+    // The same with the system's services and the program's folder (Win32).
+    bool bind(Settings& settings);
+
+    // The path for the next sequential save, or null (message string 4, the number back to 0; or
+    // string 3 when the name would not fit a path). Numbers taken by .bmp, .png or .jpg files are
+    // skipped unless overwriting is on.
+    const char* nextSequentialName();
+
+    void SetFormat(FormatCode code, bool full);
+    int filterIndexForCurrentFormat() const;
+    FormatCode formatForFilterIndex(int index) const;
+
+    // Writes the image under the next sequential name and advances the number. False with the
+    // message set when there is no name or the write failed; the number then stays.
+    bool saveSequential(ImageBuffer& image);
+    // Writes the image to a path chosen with a filter index; the format becomes that of the index.
+    // False (message string 3) when the write failed.
+    bool saveChosen(ImageBuffer& image, const char* path, int chosenFilterIndex);
+    // The saved notice for the last saved file (string 7).
+    std::string savedNotice() const;
+
+    // Win32: the whole save command (capture, dialog, messages, notice, top-most band); true when
+    // a file was written.
+    bool save(bool saveAs);
+    // Win32: the shell's "open" on the folder part (40009) and on the full path (40010).
+    void openFolder() const;
+    void openLastImage() const;
+
+    const char* fullPath() const { return fullPath_; }
+    const char* folderPart() const { return folderPart_; }
+    const char* fileNamePart() const { return fileNamePart_; }
+    const char* message() const { return message_; }
+    Settings* settings() const { return settings_; }
+
+    int filterIndex = kFilterIndexBmp;  // of the Save As dialog, 1-based
+    Services services;
+    Hooks hooks;
+
+private:
+    // A string-table text with "%s" and "%d" filled in order from args.
+    std::string text(int textId, std::initializer_list<std::string> args = {}) const;
+    void setMessage(int textId, std::initializer_list<std::string> args = {});
+    // Takes path as the last saved file and splits it; paths too long for the buffer are refused.
+    bool setFullPath(const char* path);
+    bool writeTo(ImageBuffer& image, const char* path);
+
+    Settings* settings_ = nullptr;
+    char filter_[kFilterSize] = {};
+    std::size_t filterLength_ = 0;
+    char title_[kTitleSize] = {};
+    char fullPath_[kPathSize] = {};
+    char folderPart_[kPathSize] = {};
+    char fileNamePart_[kPathSize] = {};
+    char message_[kMessageSize] = {};
+    char nextName_[kPathSize] = {};
+};
+
+}  // namespace zel
