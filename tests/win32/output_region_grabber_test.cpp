@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/win32/dib_info.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -45,13 +47,7 @@ protected:
 
     // Writes a whole 32-bit top-down picture into the snapshot.
     void paint(const std::vector<std::uint32_t>& bgrx) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = test::TopDownInfo(width, height, 32);
         ASSERT_EQ(SetDIBits(view.displayDC(), view.snapshot(), 0, UINT(height), bgrx.data(), &info, DIB_RGB_COLORS),
                   height);
     }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/win32/dib_info.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,13 +24,7 @@ constexpr COLORREF kUntouched = RGB(0x12, 0x34, 0x56);
 class Canvas {
 public:
     Canvas() {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = kCanvasW;
-        info.bmiHeader.biHeight = -kCanvasH;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = test::TopDownInfo(kCanvasW, kCanvasH, 24);
         dc_ = CreateCompatibleDC(nullptr);
         void* bits = nullptr;
         bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

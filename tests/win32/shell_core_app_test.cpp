@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/win32/dib_info.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -139,12 +141,7 @@ TEST(CoreAppConstruction, FieldsStartAtTheirDefaultsAndTheLastObjectIsTheApp) {
 // Every pixel of a bitmap as 0x00RRGGBB, top row first.
 std::vector<uint32_t> ReadPixels(HBITMAP bitmap, int width, int height) {
     std::vector<uint32_t> pixels(size_t(width) * height, 0xDEADBEEF);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = test::TopDownInfo(width, height, 32);
     HDC screen = GetDC(nullptr);
     const int rows = GetDIBits(screen, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/win32/dib_info.h"
+
 #include <cstring>
 #include <string>
 #include <thread>
@@ -19,12 +21,7 @@ namespace {
 class Surface {
 public:
     Surface(int width, int height) : width_(width) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
+        BITMAPINFO info = test::TopDownInfo(width, height, 32);
         dc = CreateCompatibleDC(nullptr);
         bitmap_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels_), nullptr, 0);
         old_ = SelectObject(dc, bitmap_);
