@@ -1,5 +1,7 @@
 #include "output/image_saver.h"
 
+#include "app/format_select.h"
+
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -183,20 +185,7 @@ const char* ImageSaver::nextSequentialName() {
 }
 
 void ImageSaver::SetFormat(FormatCode code, bool full) {
-    if (!settings_) return;
-    Settings& s = *settings_;
-    const FormatCode type = FormatType(code);
-    if (full) {
-        s.currentFormat = code;
-        if (type == kFormatBmp) s.bmpDepth = FormatDepth(code);
-        else if (type == kFormatPng) s.pngDepth = FormatDepth(code);
-        else if (type == kFormatJpeg) s.jpegSlot = static_cast<std::uint8_t>(FormatSlot(code));
-        return;
-    }
-    // The remembered parts are masked to their own bits, so a stray value cannot change the type.
-    if (type == kFormatBmp) s.currentFormat = static_cast<FormatCode>(FormatDepth(s.bmpDepth) | kFormatBmp);
-    else if (type == kFormatPng) s.currentFormat = static_cast<FormatCode>(FormatDepth(s.pngDepth) | kFormatPng);
-    else if (type == kFormatJpeg) s.currentFormat = static_cast<FormatCode>(FormatSlot(s.jpegSlot) | kFormatJpeg);
+    if (settings_) zel::SetFormat(*settings_, code, full);
 }
 
 int ImageSaver::filterIndexForCurrentFormat() const {
