@@ -1,8 +1,15 @@
 #include "output/image_file.h"
 
+#include "settings/file_replace.h"
+
 namespace zel {
 
-ImageFile::ImageFile(const char* path) : path_(path), file_(path ? std::fopen(path, "wb") : nullptr) {}
+ImageFile::ImageFile(const char* path) {
+    if (!path || !*path) return;
+    path_ = path;
+    temporary_ = path_ + ".part";
+    file_ = std::fopen(temporary_.c_str(), "wb");
+}
 
 ImageFile::~ImageFile() {
     if (file_) discard();
@@ -11,7 +18,7 @@ ImageFile::~ImageFile() {
 void ImageFile::discard() {
     std::fclose(file_);
     file_ = nullptr;
-    std::remove(path_);
+    std::remove(temporary_.c_str());
 }
 
 bool ImageFile::commit(bool ok) {
@@ -22,8 +29,11 @@ bool ImageFile::commit(bool ok) {
     }
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    if (!closed) std::remove(path_);
-    return closed;
+    if (!closed || !MoveFileOver(temporary_.c_str(), path_.c_str())) {
+        std::remove(temporary_.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace zel
