@@ -18,6 +18,7 @@ import desktop
 
 ROOT = Path(__file__).resolve().parents[2]
 WIDTH, HEIGHT = 1280, 800
+_PICTURES = {}  # desktop pictures made once per test process
 
 
 def wait_for(what, predicate, timeout=20.0, interval=0.05):
@@ -68,27 +69,24 @@ class Desk:
                         WINEDLLOVERRIDES="mscoree,mshtml=")
         self.pictures = {}
         # Wine's desktop paints the root window black when it starts: keep it running for the
-        # whole desk and put pictures on the root only after that.
+        # whole desk, and put pictures on the root only after it painted (grey until then).
+        self.show_picture_nowait("blank")
         keeper = subprocess.Popen(["wine", "cmd", "/c", "ping -n 3600 127.0.0.1 >nul"], env=self.env,
                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(keeper)
-        self.show_picture_nowait("blank")
-        try:
-            wait_for("Wine's desktop", lambda: self.screenshot().getpixel((WIDTH // 2, HEIGHT // 2)) == (0, 0, 0),
-                     timeout=30)
-        except AssertionError:
-            pass
+        wait_for("Wine's desktop", lambda: self.screenshot().getpixel((WIDTH // 2, HEIGHT // 2)) == (0, 0, 0),
+                 timeout=60)
 
     # --- desktop -------------------------------------------------------------------------------
     def picture(self, variant=0):
         """The desktop picture `variant` as an RGB image (made once per desk)."""
         if variant not in self.pictures:
             path = self.tmp / f"desktop{variant}.png"
-            if variant == "blank":
+            if variant not in _PICTURES:
                 # Grey, so Wine's black desktop is seen when it arrives.
-                Image.new("RGB", (WIDTH, HEIGHT), (128, 128, 128)).save(path)
-            else:
-                desktop.make(WIDTH, HEIGHT, variant).save(path)
+                _PICTURES[variant] = (Image.new("RGB", (WIDTH, HEIGHT), (128, 128, 128)) if variant == "blank"
+                                      else desktop.make(WIDTH, HEIGHT, variant))
+            _PICTURES[variant].save(path)
             self.pictures[variant] = path
         return Image.open(self.pictures[variant]).convert("RGB")
 
