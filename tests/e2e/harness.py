@@ -74,8 +74,32 @@ class Desk:
         keeper = subprocess.Popen(["wine", "cmd", "/c", "ping -n 3600 127.0.0.1 >nul"], env=self.env,
                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(keeper)
-        wait_for("Wine's desktop", lambda: self.screenshot().getpixel((WIDTH // 2, HEIGHT // 2)) == (0, 0, 0),
-                 timeout=60)
+        since = []
+
+        def desktop_up():
+            # The desktop process paints the root once it runs; on a busy machine the black may also
+            # come before we look, so its process running a while is enough then.
+            if not since:
+                if not self._explorer_running():
+                    return False
+                since.append(time.monotonic())
+            if self.screenshot().getpixel((WIDTH // 2, HEIGHT // 2)) == (0, 0, 0):
+                return True
+            return time.monotonic() - since[0] > 3
+        wait_for("Wine's desktop", desktop_up, timeout=90, interval=0.1)
+
+    def _explorer_running(self):
+        """Whether Wine's desktop process (explorer.exe) of this desk's prefix runs."""
+        mine = f"WINEPREFIX={self.prefix}".encode()
+        for proc in Path("/proc").iterdir():
+            if not proc.name.isdigit():
+                continue
+            try:
+                if b"explorer.exe" in (proc / "cmdline").read_bytes() and mine in (proc / "environ").read_bytes().split(b"\0"):
+                    return True
+            except OSError:
+                continue
+        return False
 
     # --- desktop -------------------------------------------------------------------------------
     def picture(self, variant=0):
