@@ -14,6 +14,8 @@ void Put32(unsigned char* p, std::uint32_t v) {
 bool WriteBmp(const Image& image, const char* path) {
     ImageFile file(path);
     if (!file.isOpen()) return false;
+    // Two direct writes: through the stdio buffer the block would be copied once more.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
     const ImageDescriptor& d = image.descriptor();
     // BITMAPFILEHEADER, then the packed DIB exactly as held.
     unsigned char fileHeader[14] = {'B', 'M'};

@@ -1,6 +1,6 @@
 // The image layer's operations on image handles, one named function each. The program uses only
-// these: cut (Win32 side: ImageCut in image_cut_win32.h fills an ImageCreate24 image from a
-// device context), describe, free, the three conversions, type from path and the three writers.
+// these: cut (the Win32 layer's, which fills an ImageCreate24 image from a device context with
+// GetDIBits), describe, free, the three conversions, type from path and the three writers.
 #pragma once
 
 #include <cstdint>

@@ -19,9 +19,9 @@ constexpr std::size_t kOutBuffer = 1 << 17;  // bytes per IDAT chunk
 // A row counts as flat UI content when this share of its pixels repeats the left one.
 constexpr double kFlatRow = 0.85;
 // See RowFilter::applyBest.
-constexpr float kNoneBias = 0.5f;
+constexpr float kNoneBias = 0.7f;
 // A band counts as UI content when this share of its rows is flat.
-constexpr double kFlatBand = 0.5;
+constexpr double kFlatBand = 0.9;
 // In photo bands: this share of bytes repeating the byte one pixel back (but not the previous
 // byte) marks fine texture, where Z_RLE is smaller than Z_FILTERED and several times faster.
 constexpr double kTextureBand = 0.12;
@@ -153,7 +153,7 @@ bool Encode(std::FILE* file, const PngJob& job) {
     const std::size_t rowBytes = std::size_t(w) * (indexed ? 1 : 3);
     png_set_write_fn(png, file, PngWriteData, PngFlush);
     if (indexed) {
-        png_color plte[256];
+        png_color plte[256] = {};
         const int n = image.paletteSize();
         for (int i = 0; i < n; ++i) {
             const Rgb c = image.paletteEntry(i);
@@ -211,7 +211,8 @@ bool Encode(std::FILE* file, const PngJob& job) {
                 case PngFilter::kPaeth: job.filter->apply(4, row, prev, out); break;
                 case PngFilter::kEntropy: job.filter->applyBest(row, prev, out); break;
                 case PngFilter::kAuto:
-                    if (indexed || job.filter->flatness(row) >= kFlatRow) {
+                    const double flat = indexed ? 1.0 : job.filter->flatness(row);
+                    if (flat >= kFlatRow) {
                         job.filter->apply(0, row, prev, out);
                         ++flatRows;
                     } else if (job.filter->applyBest(row, prev, out, s.noneBias) == 0) {

@@ -13,6 +13,10 @@ namespace {
 constexpr std::size_t kMaxSamples = 1 << 16;
 constexpr std::size_t kKeptExact = 4096;
 constexpr int kMaxRefinePasses = 12;
+// Up to this many colours (text anti-aliasing, icons: the usual screenshot) the palette starts from
+// a greedy merge of the pair that adds the least squared error, which keeps rare colours apart far
+// better than splitting boxes.
+constexpr std::size_t kMaxMergeColours = 4096;
 
 inline std::uint32_t KeyAt(const std::uint8_t* p) {
     return p[0] | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
@@ -210,6 +214,56 @@ std::vector<Centre> MedianCut(std::vector<Sample>& s, std::size_t maxColours) {
     return centres;
 }
 
+// Ward's agglomeration: merges the pair of clusters whose merge adds the least weighted squared
+// error until maxColours remain. Each cluster remembers its cheapest partner.
+std::vector<Centre> WardMerge(const std::vector<Sample>& s, std::size_t maxColours) {
+    const std::size_t n = s.size();
+    std::vector<double> w(n), r(n), g(n), b(n), best(n);
+    std::vector<std::uint32_t> partner(n);
+    std::vector<char> alive(n, 1);
+    for (std::size_t i = 0; i < n; ++i) w[i] = s[i].w, r[i] = s[i].c[0], g[i] = s[i].c[1], b[i] = s[i].c[2];
+    auto cost = [&](std::size_t i, std::size_t j) {
+        const double dr = r[i] - r[j], dg = g[i] - g[j], db = b[i] - b[j];
+        return w[i] * w[j] / (w[i] + w[j]) * (dr * dr + dg * dg + db * db);
+    };
+    auto findPartner = [&](std::size_t i) {
+        best[i] = std::numeric_limits<double>::max();
+        for (std::size_t j = 0; j < n; ++j)
+            if (j != i && alive[j]) {
+                const double c = cost(i, j);
+                if (c < best[i]) best[i] = c, partner[i] = std::uint32_t(j);
+            }
+    };
+    for (std::size_t i = 0; i < n; ++i) findPartner(i);
+    for (std::size_t count = n; count > maxColours; --count) {
+        std::size_t i = 0;
+        double lowest = std::numeric_limits<double>::max();
+        for (std::size_t k = 0; k < n; ++k)
+            if (alive[k] && best[k] < lowest) lowest = best[k], i = k;
+        const std::size_t j = partner[i];
+        const double wt = w[i] + w[j];
+        r[i] = (r[i] * w[i] + r[j] * w[j]) / wt;
+        g[i] = (g[i] * w[i] + g[j] * w[j]) / wt;
+        b[i] = (b[i] * w[i] + b[j] * w[j]) / wt;
+        w[i] = wt;
+        alive[j] = 0;
+        findPartner(i);
+        for (std::size_t k = 0; k < n; ++k) {
+            if (!alive[k] || k == i) continue;
+            if (partner[k] == i || partner[k] == j) {
+                findPartner(k);
+            } else {
+                const double c = cost(k, i);
+                if (c < best[k]) best[k] = c, partner[k] = std::uint32_t(i);
+            }
+        }
+    }
+    std::vector<Centre> centres;
+    for (std::size_t i = 0; i < n; ++i)
+        if (alive[i]) centres.push_back({{r[i], g[i], b[i]}});
+    return centres;
+}
+
 // Weighted Lloyd passes: each sample to its nearest centre, each centre to its samples' mean. A
 // centre left without samples moves to the sample that costs the most where it is.
 void Refine(const std::vector<Sample>& s, std::vector<Centre>& centres, int maxPasses) {
@@ -365,7 +419,8 @@ void ColourReducer::choosePalette() {
         }
     }
 
-    std::vector<Centre> centres = MedianCut(samples, palette_.colours.size());
+    std::vector<Centre> centres = samples.size() <= kMaxMergeColours ? WardMerge(samples, palette_.colours.size())
+                                                                     : MedianCut(samples, palette_.colours.size());
     Refine(samples, centres, kMaxRefinePasses);
 
     // Round to colours, merge equal ones, then give every source colour its nearest and keep only

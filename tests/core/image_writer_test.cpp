@@ -1,0 +1,338 @@
+// Every writer's file read back by an independent reader: libpng and libjpeg directly, and for BMP
+// the bytes themselves.
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "output/image.h"
+#include "output/image_file.h"
+#include "output/image_library.h"
+#include "output/image_writer.h"
+
+namespace zel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint32_t Get32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
+
+class ImageWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("zel-writer-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+};
+
+std::vector<std::uint8_t> ReadAll(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// A mix of flat areas, text-like edges and a gradient, so the PNG writer meets every kind of row.
+std::unique_ptr<Image> Sample(int w, int h) {
+    std::vector<std::uint8_t> bgr(std::size_t(w) * h * 3);
+    unsigned seed = 99;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &bgr[(std::size_t(y) * w + x) * 3];
+            if (y < h / 3) {
+                p[0] = p[1] = p[2] = ((x / 3 + y / 5) % 7 == 0) ? 0 : 255;
+            } else if (y < 2 * h / 3) {
+                seed = seed * 1103515245 + 12345;
+                p[0] = std::uint8_t(x * 255 / w), p[1] = std::uint8_t(y * 3), p[2] = std::uint8_t((seed >> 16) & 0xFF);
+            } else {
+                p[0] = 200, p[1] = 100, p[2] = 50;
+            }
+        }
+    return Image::FromRows24(w, h, bgr.data(), std::ptrdiff_t(w) * 3);
+}
+
+struct Decoded {
+    int width = 0, height = 0;
+    bool indexed = false;
+    int paletteEntries = 0;
+    std::vector<std::uint8_t> rgb;
+    Rgb at(int x, int y) const {
+        const std::uint8_t* p = &rgb[(std::size_t(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+bool DecodePng(const std::string& p, Decoded& out) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, p.c_str())) return false;
+    out.width = int(img.width);
+    out.height = int(img.height);
+    out.indexed = (img.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+    out.paletteEntries = int(img.colormap_entries);
+    img.format = PNG_FORMAT_RGB;
+    out.rgb.resize(PNG_IMAGE_SIZE(img));
+    const bool ok = png_image_finish_read(&img, nullptr, out.rgb.data(), 0, nullptr) != 0;
+    png_image_free(&img);
+    return ok;
+}
+
+struct JpegErr {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+bool DecodeJpeg(const std::string& p, Decoded& out, bool& progressive) {
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    if (!f) return false;
+    jpeg_decompress_struct d;
+    JpegErr err;
+    d.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegErr*>(c->err)->jump, 1); };
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&d);
+        std::fclose(f);
+        return false;
+    }
+    jpeg_create_decompress(&d);
+    jpeg_stdio_src(&d, f);
+    jpeg_read_header(&d, TRUE);
+    progressive = d.progressive_mode != 0;
+    d.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&d);
+    out.width = int(d.output_width);
+    out.height = int(d.output_height);
+    out.rgb.assign(std::size_t(out.width) * out.height * 3, 0);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW row = &out.rgb[std::size_t(d.output_scanline) * out.width * 3];
+        jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    std::fclose(f);
+    return true;
+}
+
+double Psnr(const Image& img, const Decoded& d) {
+    double se = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const Rgb a = img.pixel(x, y), b = d.at(x, y);
+            se += std::pow(a.r - b.r, 2) + std::pow(a.g - b.g, 2) + std::pow(a.b - b.b, 2);
+        }
+    return se == 0 ? INFINITY : 10 * std::log10(255.0 * 255 * 3 * img.width() * img.height() / se);
+}
+
+void ExpectSamePixels(const Image& img, const Decoded& d) {
+    ASSERT_EQ(d.width, img.width());
+    ASSERT_EQ(d.height, img.height());
+    int wrong = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (!(img.pixel(x, y) == d.at(x, y)) && wrong++ < 3) ADD_FAILURE() << "pixel " << x << "," << y;
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(ImageWriterTest, BmpIsAFileHeaderAndThePackedDibAtEveryDepth) {
+    struct Row { const char* name; int bits; std::uint32_t offBits; };
+    const Row rows[] = {{"24 bit", 24, 54}, {"16 bit 5-6-5", 16, 14 + 52}, {"8 bit", 8, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto img = Sample(7, 5);
+        if (r.bits == 16) {
+            ASSERT_TRUE(img->to16(kMasksR5G6B5));
+        }
+        if (r.bits == 8) {
+            ASSERT_TRUE(img->to8());
+        }
+        const std::vector<std::uint8_t> packed(img->descriptor().packedDib, img->descriptor().packedDib + img->packedSize());
+        const std::string p = path("a.bmp");
+        ASSERT_TRUE(WriteBmp(*img, p.c_str()));
+        const std::vector<std::uint8_t> file = ReadAll(p);
+        ASSERT_EQ(file.size(), 14 + packed.size());
+        EXPECT_EQ(file[0], 'B');
+        EXPECT_EQ(file[1], 'M');
+        EXPECT_EQ(Get32(&file[2]), file.size());
+        EXPECT_EQ(Get32(&file[6]), 0u);  // reserved
+        const std::uint32_t offBits = r.offBits ? r.offBits : 14 + 40 + 4 * std::uint32_t(img->paletteSize());
+        EXPECT_EQ(Get32(&file[10]), offBits);
+        EXPECT_EQ(std::memcmp(&file[14], packed.data(), packed.size()), 0);
+        // Read the pixels back from the file's own fields.
+        const std::uint32_t w = Get32(&file[18]), h = Get32(&file[22]), bits = file[28] | file[29] << 8;
+        ASSERT_EQ(int(bits), r.bits);
+        const std::size_t stride = (w * bits + 31) / 32 * 4;
+        for (std::uint32_t y = 0; y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x) {
+                const std::uint8_t* px = &file[offBits + (h - 1 - y) * stride];
+                Rgb c{};
+                if (bits == 24) {
+                    c = {px[3 * x + 2], px[3 * x + 1], px[3 * x]};
+                } else if (bits == 8) {
+                    const std::uint8_t* q = &file[54 + 4 * px[x]];
+                    c = {q[2], q[1], q[0]};
+                } else {
+                    const unsigned v = px[2 * x] | px[2 * x + 1] << 8;
+                    c = {std::uint8_t(((v >> 11) * 255 + 15) / 31), std::uint8_t((((v >> 5) & 63) * 255 + 31) / 63),
+                         std::uint8_t(((v & 31) * 255 + 15) / 31)};
+                }
+                EXPECT_EQ(c, img->pixel(int(x), int(y))) << x << "," << y;
+            }
+        // The writer left the image as it was.
+        ASSERT_EQ(img->packedSize(), packed.size());
+        EXPECT_EQ(std::memcmp(img->descriptor().packedDib, packed.data(), packed.size()), 0);
+    }
+}
+
+TEST_F(ImageWriterTest, PngKeepsEveryPixelAt24And8Bits) {
+    // 300 x 100: several 32-row bands of different content, so the encoder switches strategy.
+    auto img = Sample(300, 100);
+    const std::string p24 = path("a.png");
+    ASSERT_TRUE(WritePng(*img, p24.c_str()));
+    Decoded d;
+    ASSERT_TRUE(DecodePng(p24, d));
+    EXPECT_FALSE(d.indexed);
+    ExpectSamePixels(*img, d);
+
+    ASSERT_TRUE(img->to8());
+    const std::string p8 = path("b.png");
+    ASSERT_TRUE(WritePng(*img, p8.c_str()));
+    Decoded d8;
+    ASSERT_TRUE(DecodePng(p8, d8));
+    EXPECT_TRUE(d8.indexed);
+    EXPECT_EQ(d8.paletteEntries, img->paletteSize()) << "PLTE sized to the colours used";
+    ExpectSamePixels(*img, d8);
+
+    // A 16-bit image goes out as RGB of its rounded colours.
+    auto img16 = Sample(40, 9);
+    ASSERT_TRUE(img16->to16(kMasksR5G5B5));
+    const std::string p16 = path("c.png");
+    ASSERT_TRUE(WritePng(*img16, p16.c_str()));
+    Decoded d16;
+    ASSERT_TRUE(DecodePng(p16, d16));
+    ExpectSamePixels(*img16, d16);
+}
+
+TEST_F(ImageWriterTest, PngOfTinyAndSingleColourImages) {
+    struct Row { int w, h; };
+    for (const Row& r : {Row{1, 1}, Row{1, 70}, Row{70, 1}}) {
+        SCOPED_TRACE(std::to_string(r.w) + "x" + std::to_string(r.h));
+        auto img = Sample(r.w, r.h);
+        for (bool eight : {false, true}) {
+            if (eight) {
+                ASSERT_TRUE(img->to8());
+            }
+            const std::string p = path("t.png");
+            ASSERT_TRUE(WritePng(*img, p.c_str()));
+            Decoded d;
+            ASSERT_TRUE(DecodePng(p, d));
+            ExpectSamePixels(*img, d);
+        }
+    }
+}
+
+std::unique_ptr<Image> Smooth(int w, int h) {
+    std::vector<std::uint8_t> bgr(std::size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &bgr[(std::size_t(y) * w + x) * 3];
+            p[0] = std::uint8_t(40 + 3 * x), p[1] = std::uint8_t(200 - 2 * y), p[2] = std::uint8_t(100 + x + y);
+        }
+    return Image::FromRows24(w, h, bgr.data(), std::ptrdiff_t(w) * 3);
+}
+
+TEST_F(ImageWriterTest, JpegIsBaselineWithTheQualityAsked) {
+    auto img = Smooth(64, 48);
+    std::uintmax_t lastSize = 0;
+    double lastPsnr = 0;
+    for (int q : {20, 40, 60, 80, 100}) {
+        SCOPED_TRACE(q);
+        const std::string p = path("a.jpg");
+        ASSERT_TRUE(WriteJpeg(*img, p.c_str(), q));
+        const std::vector<std::uint8_t> file = ReadAll(p);
+        ASSERT_GE(file.size(), 4u);
+        EXPECT_EQ(file[0], 0xFF);
+        EXPECT_EQ(file[1], 0xD8);
+        bool sof0 = false;
+        for (std::size_t i = 0; i + 1 < file.size(); ++i) sof0 |= file[i] == 0xFF && file[i + 1] == 0xC0;
+        EXPECT_TRUE(sof0) << "baseline frame marker";
+        Decoded d;
+        bool progressive = true;
+        ASSERT_TRUE(DecodeJpeg(p, d, progressive));
+        EXPECT_FALSE(progressive);
+        EXPECT_EQ(d.width, 64);
+        EXPECT_EQ(d.height, 48);
+        const double psnr = Psnr(*img, d);
+        EXPECT_GT(file.size(), lastSize);
+        EXPECT_GT(psnr, lastPsnr);
+        lastSize = file.size();
+        lastPsnr = psnr;
+    }
+    EXPECT_GT(lastPsnr, 30.0);
+    // Out-of-range qualities are clamped, not refused; other depths are written from their colours.
+    ASSERT_TRUE(img->to8());
+    EXPECT_TRUE(WriteJpeg(*img, path("b.jpg").c_str(), 250));
+    EXPECT_TRUE(WriteJpeg(*img, path("c.jpg").c_str(), -5));
+    Decoded d;
+    bool progressive = true;
+    ASSERT_TRUE(DecodeJpeg(path("b.jpg"), d, progressive));
+    EXPECT_GT(Psnr(*img, d), 30.0);
+}
+
+TEST_F(ImageWriterTest, AFailedWriteReportsFalseAndLeavesNoFile) {
+    auto img = Sample(8, 8);
+    const std::string missing = (dir_ / "no such folder" / "x").string();
+    struct Row { const char* name; bool (*write)(const char*, ImageHandle); };
+    const Row rows[] = {
+        {"bmp", ImageWriteBmp},
+        {"png", ImageWritePng},
+        {"jpeg", [](const char* p, ImageHandle h) { return ImageWriteJpeg(p, h, 80); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_FALSE(r.write(missing.c_str(), img.get()));
+        EXPECT_FALSE(fs::exists(dir_ / "no such folder"));
+        EXPECT_FALSE(r.write(path("none").c_str(), nullptr));
+        EXPECT_FALSE(fs::exists(path("none")));
+    }
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(ImageWriterTest, AnAbandonedImageFileIsRemoved) {
+    const std::string p = path("partial.png");
+    {
+        ImageFile f(p.c_str());
+        ASSERT_TRUE(f.isOpen());
+        ASSERT_TRUE(f.write("\x89PNG", 4));
+        EXPECT_FALSE(f.commit(false));  // the encoder gave up
+    }
+    EXPECT_FALSE(fs::exists(p));
+    {
+        ImageFile f(p.c_str());
+        ASSERT_TRUE(f.write("abc", 3));
+    }  // never committed
+    EXPECT_FALSE(fs::exists(p));
+    {
+        ImageFile f(p.c_str());
+        ASSERT_TRUE(f.write("abc", 3));
+        EXPECT_TRUE(f.commit(true));
+    }
+    EXPECT_EQ(fs::file_size(p), 3u);
+}
+
+}  // namespace
+}  // namespace zel
