@@ -1,0 +1,97 @@
+// One pointer move with the left button held, from the message's coordinates to the rectangle to
+// invalidate: the pointer logic's decisions, the selection's drag and the frame's dirty rectangle.
+// The goal is well under 10 microseconds per move.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "screen/pointer_logic.h"
+
+namespace zel {
+namespace {
+
+struct Program {
+    int32_t grabOutside = 24, grabInside = 12, dragThreshold = 3, frameWidth = 2;
+    SelectionGeometry selection;
+    int leftButtonHeld = 0;
+    int pointerTarget = kTargetNothing;
+    PointerState state{selection, leftButtonHeld, pointerTarget};
+    PointerFacts facts;
+
+    Program() {
+        selection.setMaxSize(3840, 2160);
+        selection.linkSettings(&grabOutside, &grabInside, &dragThreshold, &frameWidth);
+        facts.gridSize = 8;
+        facts.magnifierShown = true;
+    }
+};
+
+// The pointer sweeps back and forth so every move changes the rectangle.
+int32_t Sweep(int64_t i) { return static_cast<int32_t>(i % 1024 < 512 ? i % 512 : 512 - i % 512); }
+
+void BM_HeldMoveResizing(benchmark::State& bench) {
+    Program p;
+    PointerPress(p.state, p.facts, 400, 300);
+    PointerMove(p.state, p.facts, 420, 320);  // past the threshold: a resize from the press point
+    int64_t i = 0;
+    for (auto _ : bench) {
+        const int32_t d = Sweep(i++);
+        const MoveOutcome move = PointerMove(p.state, p.facts, 500 + d, 400 + d / 2);
+        benchmark::DoNotOptimize(move);
+        benchmark::DoNotOptimize(p.selection.frameDirtyRect());
+    }
+}
+BENCHMARK(BM_HeldMoveResizing);
+
+void BM_HeldMoveResizingOnTheGrid(benchmark::State& bench) {
+    Program p;
+    p.facts.shiftDown = true;
+    PointerPress(p.state, p.facts, 400, 300);
+    PointerMove(p.state, p.facts, 420, 320);
+    int64_t i = 0;
+    for (auto _ : bench) {
+        const int32_t d = Sweep(i++);
+        const MoveOutcome move = PointerMove(p.state, p.facts, 500 + d, 400 + d / 2);
+        benchmark::DoNotOptimize(move);
+        benchmark::DoNotOptimize(p.selection.frameDirtyRect());
+    }
+}
+BENCHMARK(BM_HeldMoveResizingOnTheGrid);
+
+void BM_HeldMoveMoving(benchmark::State& bench) {
+    Program p;
+    p.selection.left = 1000;
+    p.selection.top = 600;
+    p.selection.width = 800;
+    p.selection.height = 500;
+    PointerPress(p.state, p.facts, 1400, 850);  // the centre square
+    int64_t i = 0;
+    for (auto _ : bench) {
+        const int32_t d = Sweep(i++);
+        const MoveOutcome move = PointerMove(p.state, p.facts, 1400 + d, 850 - d / 2);
+        benchmark::DoNotOptimize(move);
+        benchmark::DoNotOptimize(p.selection.frameDirtyRect());
+    }
+}
+BENCHMARK(BM_HeldMoveMoving);
+
+void BM_HoverMove(benchmark::State& bench) {
+    Program p;
+    p.selection.left = 1000;
+    p.selection.top = 600;
+    p.selection.width = 800;
+    p.selection.height = 500;
+    int64_t i = 0;
+    for (auto _ : bench) {
+        const int32_t d = Sweep(i++);
+        const MoveOutcome move = PointerMove(p.state, p.facts, 980 + d, 590 + d);
+        benchmark::DoNotOptimize(move);
+        benchmark::DoNotOptimize(p.selection.frameDirtyRect());
+    }
+}
+BENCHMARK(BM_HoverMove);
+
+}  // namespace
+}  // namespace zel
+
+BENCHMARK_MAIN();
