@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "resources/resource_ids.h"
+#include "screen/pointer_logic.h"
 
 namespace zel {
 
@@ -69,6 +70,14 @@ bool CaptureApp::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     if (DispatchBasicMessage(message, wParam, lParam) || DispatchWindowMessage(message, wParam, lParam) ||
         DispatchMouseMessage(message, wParam, lParam) || DispatchKeyMessage(message, wParam, lParam))
         return true;
+    if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT) {
+        // The handlers choose the pointer shape by zone; the default handling would put the class
+        // arrow back before every move, and the pointer would flicker between the two.
+        POINT p{};
+        GetCursorPos(&p);
+        setZoneCursor(PointerZone(pointerState(), pointerFacts(p.x, p.y)), leftButtonHeld != FALSE);
+        return true;
+    }
     if (message == kTrayCallbackMessage) {
         OnTrayNotify(lParam);
         return true;
