@@ -58,7 +58,9 @@ TEST_F(ImageFileTest, AFailedWriteKeepsTheImageItWouldHaveOverwritten) {
         {
             ImageFile file(target.c_str());
             ASSERT_TRUE(file.write("half", 4));
-            if (row.commitCalled) EXPECT_FALSE(file.commit(false));
+            if (row.commitCalled) {
+                EXPECT_FALSE(file.commit(false));
+            }
         }
         EXPECT_EQ(Read(target), "old image");
         EXPECT_TRUE(OnlyTargetLeft());
