@@ -36,6 +36,8 @@ def test_exit_writes_the_settings_and_the_next_start_has_no_notice(desk, program
     data = program.settings_path.read_bytes()
     assert len(data) == harness.SETTINGS_SIZE
     assert data[:8] == b"ver_0_87"
+    # Byte for byte the first-run record, encoded here independently of the program.
+    assert data == harness.settings_bytes(harness.win_path(program.folder))
 
     program.start()
     program.main_window()
