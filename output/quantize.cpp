@@ -8,15 +8,25 @@
 namespace zel {
 namespace {
 
-// More distinct colours than this are first merged into 5-bit cells (keeping the most frequent
+// More distinct colours than this are first merged into 6-bit cells (keeping the most frequent
 // colours exact), so the clustering works on a bounded sample set.
 constexpr std::size_t kMaxSamples = 1 << 16;
 constexpr std::size_t kKeptExact = 4096;
+constexpr std::size_t kCells = 1 << 18;  // 6 bits a channel: finer cells are worth ~0.15 dB on photos
 constexpr int kMaxRefinePasses = 12;
+// Swap trials: this many candidates each way, and at most this many distance evaluations in all
+// (some tens of milliseconds) or this many per pixel, so small images stay cheap.
+constexpr std::size_t kSwapCandidates = 8;
+constexpr double kSwapWork = 4e7;
+constexpr double kSwapWorkPerPixel = 100;
+constexpr int kMaxMovePasses = 50;
 // Up to this many colours (text anti-aliasing, icons: the usual screenshot) the palette starts from
 // a greedy merge of the pair that adds the least squared error, which keeps rare colours apart far
-// better than splitting boxes.
-constexpr std::size_t kMaxMergeColours = 4096;
+// better than splitting boxes. Its time grows faster than the square of the count (half a second
+// at 3600 colours); above this, box splitting followed by the polish does as well.
+constexpr std::size_t kMaxMergeColours = 1024;
+// Up to this many colours the palette is polished on the cost of whole colours (swaps and moves).
+constexpr std::size_t kMaxPolishColours = 4096;
 
 inline std::uint32_t KeyAt(const std::uint8_t* p) {
     return p[0] | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
@@ -313,6 +323,172 @@ void Refine(const std::vector<Sample>& s, std::vector<Centre>& centres, int maxP
     }
 }
 
+// The palette holds whole colours, so a cluster's true cost is its squared error about its rounded
+// mean: for heavy flat colours a fraction of a level costs more than all their anti-aliasing.
+struct Cluster {
+    double w = 0, s[3] = {0, 0, 0}, q = 0;
+    double cost() const {
+        if (w <= 0) return 0;
+        double t = q;
+        for (int k = 0; k < 3; ++k) {
+            const double c = std::round(s[k] / w);
+            t += c * (w * c - 2 * s[k]);
+        }
+        return std::max(0.0, t);
+    }
+    void add(const Sample& x, double sign) {
+        const double w1 = sign * x.w;
+        w += w1;
+        for (int k = 0; k < 3; ++k) s[k] += w1 * x.c[k];
+        q += w1 * (double(x.c[0]) * x.c[0] + double(x.c[1]) * x.c[1] + double(x.c[2]) * x.c[2]);
+    }
+};
+
+// Swaps of a palette colour for a sample's colour: drops the colour whose members lose least by
+// going to their next nearest, adds the worst-served sample, when that lowers the total. Fixes the
+// greedy merge's early choices, which leave a few well-used colours off by a level.
+int SwapCentres(const std::vector<Sample>& s, std::vector<Centre>& centres, int rounds) {
+    const std::size_t k = centres.size(), n = s.size();
+    if (k < 2 || n <= k) return 0;
+    int swaps = 0;
+    std::vector<std::uint32_t> first(n);
+    std::vector<double> d1(n), d2(n), loss(k);
+    auto dist = [&](std::size_t i, const Centre& c) {
+        const double a = s[i].c[0] - c.c[0], b = s[i].c[1] - c.c[1], e = s[i].c[2] - c.c[2];
+        return a * a + b * b + e * e;
+    };
+    for (int round = 0; round < rounds; ++round) {
+        std::fill(loss.begin(), loss.end(), 0.0);
+        for (std::size_t i = 0; i < n; ++i) {
+            double b1 = std::numeric_limits<double>::max(), b2 = b1;
+            std::uint32_t j1 = 0;
+            for (std::size_t j = 0; j < k; ++j) {
+                const double d = dist(i, centres[j]);
+                if (d < b2) {
+                    if (d < b1) b2 = b1, b1 = d, j1 = std::uint32_t(j);
+                    else b2 = d;
+                }
+            }
+            first[i] = j1, d1[i] = b1, d2[i] = b2;
+            loss[j1] += s[i].w * (b2 - b1);
+        }
+        std::vector<std::uint32_t> drops(k), adds(n);
+        std::iota(drops.begin(), drops.end(), 0u);
+        std::iota(adds.begin(), adds.end(), 0u);
+        const std::size_t nd = std::min(kSwapCandidates, k), na = std::min(kSwapCandidates, n);
+        std::partial_sort(drops.begin(), drops.begin() + std::ptrdiff_t(nd), drops.end(),
+                          [&](std::uint32_t a, std::uint32_t b) { return loss[a] < loss[b]; });
+        std::partial_sort(adds.begin(), adds.begin() + std::ptrdiff_t(na), adds.end(),
+                          [&](std::uint32_t a, std::uint32_t b) { return s[a].w * d1[a] > s[b].w * d1[b]; });
+        double bestGain = 0;
+        std::size_t bestDrop = k, bestAdd = n;
+        for (std::size_t a = 0; a < na; ++a) {
+            const Centre x{{s[adds[a]].c[0], s[adds[a]].c[1], s[adds[a]].c[2]}};
+            for (std::size_t d = 0; d < nd; ++d) {
+                const std::uint32_t r = drops[d];
+                double gain = 0;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const double kept = first[i] == r ? d2[i] : d1[i];
+                    gain += s[i].w * (d1[i] - std::min(kept, dist(i, x)));
+                }
+                if (gain > bestGain) bestGain = gain, bestDrop = r, bestAdd = adds[a];
+            }
+        }
+        if (bestDrop == k) break;
+        for (int c = 0; c < 3; ++c) centres[bestDrop].c[c] = s[bestAdd].c[c];
+        ++swaps;
+    }
+    return swaps;
+}
+
+// Hartigan's single-sample moves on the rounded cost: a sample goes to another cluster when that
+// lowers the total, counting how both rounded means shift; between rounds of moves, Lloyd steps
+// (nearest rounded centre, then rounded mean). Only whole-colour centres come out.
+void MoveSamples(const std::vector<Sample>& s, std::vector<Centre>& centres, int maxPasses) {
+    const std::size_t k = centres.size(), n = s.size();
+    if (k < 2) return;
+    std::vector<Cluster> cl(k);
+    std::vector<std::uint32_t> at(n);
+    std::vector<double> cost(k), slack(k), m(k * 3);
+    auto assignNearest = [&] {
+        for (Centre& c : centres)
+            for (double& v : c.c) v = std::round(std::clamp(v, 0.0, 255.0));
+        NearestFinder finder;
+        finder.build(centres);
+        std::fill(cl.begin(), cl.end(), Cluster{});
+        for (std::size_t i = 0; i < n; ++i) {
+            float d = 0;
+            at[i] = finder.nearest(s[i].c[0], s[i].c[1], s[i].c[2], d);
+            cl[at[i]].add(s[i], 1);
+        }
+    };
+    auto total = [&] {
+        double t = 0;
+        for (std::size_t j = 0; j < k; ++j) t += cl[j].cost();
+        return t;
+    };
+    assignNearest();
+    double previous = total();
+    for (int pass = 0; pass < maxPasses; ++pass) {
+        for (std::size_t j = 0; j < k; ++j) {
+            cost[j] = cl[j].cost();
+            const double w = std::max(cl[j].w, 1e-12);
+            double r = 0;
+            for (int c = 0; c < 3; ++c) {
+                m[j * 3 + c] = cl[j].s[c] / w;
+                const double e = std::round(m[j * 3 + c]) - m[j * 3 + c];
+                r += e * e;
+            }
+            slack[j] = cl[j].w * r;
+        }
+        std::size_t moved = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t a = at[i];
+            const double w = s[i].w;
+            if (cl[a].w <= w * 1.000001) continue;  // alone in its cluster
+            Cluster without = cl[a];
+            without.add(s[i], -1);
+            const double gain = cost[a] - without.cost();
+            if (gain <= 1e-9) continue;
+            double bestDelta = gain;
+            std::size_t best = a;
+            Cluster bestWith;
+            for (std::size_t j = 0; j < k; ++j) {
+                if (j == a || cl[j].w <= 0) continue;
+                const double d0 = s[i].c[0] - m[j * 3], d1 = s[i].c[1] - m[j * 3 + 1], d2 = s[i].c[2] - m[j * 3 + 2];
+                // Lower bound of the cost added to j: the continuous growth less j's rounding slack.
+                if (w * cl[j].w / (cl[j].w + w) * (d0 * d0 + d1 * d1 + d2 * d2) - slack[j] >= bestDelta) continue;
+                Cluster with = cl[j];
+                with.add(s[i], 1);
+                const double delta = with.cost() - cost[j];
+                if (delta < bestDelta) bestDelta = delta, best = j, bestWith = with;
+            }
+            if (best == a) continue;
+            cl[a] = without;
+            cl[best] = bestWith;
+            for (std::size_t j : {a, best}) {
+                cost[j] = cl[j].cost();
+                double r = 0;
+                for (int c = 0; c < 3; ++c) {
+                    m[j * 3 + c] = cl[j].s[c] / cl[j].w;
+                    const double e = std::round(m[j * 3 + c]) - m[j * 3 + c];
+                    r += e * e;
+                }
+                slack[j] = cl[j].w * r;
+            }
+            at[i] = std::uint32_t(best);
+            ++moved;
+        }
+        for (std::size_t j = 0; j < k; ++j)
+            if (cl[j].w > 0)
+                for (int c = 0; c < 3; ++c) centres[j].c[c] = std::round(cl[j].s[c] / cl[j].w);
+        assignNearest();
+        const double now = total();
+        if (!moved || now >= previous * (1 - 1e-6)) break;
+        previous = now;
+    }
+}
+
 }  // namespace
 
 ColourTable::ColourTable(int log2Capacity) {
@@ -394,26 +570,26 @@ void ColourReducer::choosePalette() {
         for (const Entry& e : entries) samples.push_back({{float(KeyR(e.key)), float(KeyG(e.key)), float(KeyB(e.key))}, double(e.count)});
     } else {
         // Keep the most frequent colours (the flat areas of a screenshot) exact; merge the rest
-        // into 5-bit cells at their mean.
+        // into 6-bit cells at their mean.
         std::nth_element(entries.begin(), entries.begin() + kKeptExact, entries.end(),
                          [](const Entry& a, const Entry& b) { return a.count > b.count; });
-        samples.reserve(kKeptExact + 32768);
+        samples.reserve(kKeptExact + kCells);
         for (std::size_t i = 0; i < kKeptExact; ++i) {
             const std::uint32_t k = entries[i].key;
             samples.push_back({{float(KeyR(k)), float(KeyG(k)), float(KeyB(k))}, double(entries[i].count)});
         }
-        std::vector<double> cells(32768 * 4, 0.0);
+        std::vector<double> cells(kCells * 4, 0.0);
         for (std::size_t i = kKeptExact; i < entries.size(); ++i) {
             const std::uint32_t k = entries[i].key;
             const int r = KeyR(k), g = KeyG(k), b = KeyB(k);
-            double* c = &cells[std::size_t(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)) * 4];
+            double* c = &cells[std::size_t(((r >> 2) << 12) | ((g >> 2) << 6) | (b >> 2)) * 4];
             const double w = entries[i].count;
             c[0] += w * r;
             c[1] += w * g;
             c[2] += w * b;
             c[3] += w;
         }
-        for (std::size_t i = 0; i < 32768; ++i) {
+        for (std::size_t i = 0; i < kCells; ++i) {
             const double* c = &cells[i * 4];
             if (c[3] > 0) samples.push_back({{float(c[0] / c[3]), float(c[1] / c[3]), float(c[2] / c[3])}, c[3]});
         }
@@ -422,6 +598,19 @@ void ColourReducer::choosePalette() {
     std::vector<Centre> centres = samples.size() <= kMaxMergeColours ? WardMerge(samples, palette_.colours.size())
                                                                      : MedianCut(samples, palette_.colours.size());
     Refine(samples, centres, kMaxRefinePasses);
+    if (samples.size() <= kMaxPolishColours) {
+        // Few colours: polish on the cost of whole colours, alternating swaps and moves.
+        const double perRound = double(samples.size()) * double(centres.size() + kSwapCandidates * kSwapCandidates);
+        const double work = std::min(kSwapWork, kSwapWorkPerPixel * double(source_.width) * double(source_.height));
+        int rounds = std::max(1, int(work / perRound));
+        MoveSamples(samples, centres, kMaxMovePasses);
+        for (int it = 0; it < 4 && rounds > 0; ++it) {
+            const int swaps = SwapCentres(samples, centres, std::min(rounds, 50));
+            rounds -= std::max(swaps, 1);
+            if (!swaps) break;
+            MoveSamples(samples, centres, kMaxMovePasses);
+        }
+    }
 
     // Round to colours, merge equal ones, then give every source colour its nearest and keep only
     // the colours that some source colour chose.

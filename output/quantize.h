@@ -1,6 +1,8 @@
 // Colour reduction of 24-bit BGR rows to at most 256 palette colours. With 256 colours or fewer the
-// palette is exactly the image's colours. Otherwise a variance-splitting median cut seeds a
-// weighted k-means on the colour histogram; no dithering, which would speckle flat UI areas.
+// palette is exactly the image's colours. Otherwise a greedy merge (up to about a thousand colours)
+// or a variance-splitting median cut seeds a weighted k-means on the colour histogram; small
+// histograms are then polished on the error of whole palette colours. No dithering, which would
+// speckle flat UI areas.
 #pragma once
 
 #include <array>

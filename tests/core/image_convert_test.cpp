@@ -225,6 +225,26 @@ std::vector<Rgb> TextLike(int w, int h) {
     return px;
 }
 
+// A document page: grey text on white at every coverage level, and a blue link ramp. Nearly all 256
+// greys are well used, so the palette must trade whole grey levels against the link colours.
+std::vector<Rgb> DocumentLike(int w, int h) {
+    std::vector<Rgb> px(std::size_t(w) * h);
+    unsigned seed = 4242;
+    auto rnd = [&] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Rgb c{255, 255, 255};
+            const int line = y % 16, glyph = x % 7;
+            if (line >= 3 && line < 13 && glyph < 5 && rnd() % 2) {
+                const int a = int(rnd() % 256);
+                const bool link = (y / 16) % 4 == 3;
+                c = {std::uint8_t(255 - a), std::uint8_t(255 - a), std::uint8_t(link ? 255 - a * 17 / 255 : 255 - a)};
+            }
+            px[std::size_t(y) * w + x] = c;
+        }
+    return px;
+}
+
 // Smooth gradients with fine noise, like a photo.
 std::vector<Rgb> PhotoLike(int w, int h) {
     std::vector<Rgb> px(std::size_t(w) * h);
@@ -242,9 +262,12 @@ std::vector<Rgb> PhotoLike(int w, int h) {
 
 TEST(ImageTo8, QuantiserQualityFloors) {
     struct Row { const char* name; std::vector<Rgb> (*make)(int, int); double floorDb; bool flatBackground; };
-    // Floors a little under what the quantiser reaches (52.6 and 38.5 dB), so a weaker method
-    // shows: a uniform 3-3-2 palette gives about 24 dB.
-    const Row rows[] = {{"text-like", TextLike, 50.0, true}, {"photo-like", PhotoLike, 36.0, false}};
+    // Floors a little under what the quantiser reaches (52.6, 59.4 and 38.5 dB), so a weaker method
+    // shows: a uniform 3-3-2 palette gives about 24 dB; on the document, fractional cluster means
+    // rounded at the end give 58.8 dB.
+    const Row rows[] = {{"text-like", TextLike, 50.0, true},
+                        {"document-like", DocumentLike, 59.1, true},
+                        {"photo-like", PhotoLike, 36.0, false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         const std::vector<Rgb> px = r.make(320, 200);
