@@ -3,6 +3,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -16,8 +17,12 @@ namespace {
 constexpr int kBandRows = 32;  // rows per strategy decision
 constexpr std::size_t kOutBuffer = 1 << 17;  // bytes per IDAT chunk
 
-// A row counts as flat UI content when this share of its pixels repeats the left one.
+// A row counts as flat UI content when this share of its pixels repeats the left one, unless
+// stretches of at least kPhotoStretch changing pixels cover more than kPhotoShare of it: a window
+// row beside a strip of photo wallpaper, whose photo part costs far more unfiltered.
 constexpr double kFlatRow = 0.85;
+constexpr std::size_t kPhotoStretch = 24;
+constexpr double kPhotoShare = 0.01;
 // See RowFilter::applyBest.
 constexpr float kNoneBias = 0.7f;
 // A band counts as UI content when this share of its rows is flat.
@@ -25,6 +30,12 @@ constexpr double kFlatBand = 0.9;
 // In photo bands: this share of bytes repeating the byte one pixel back (but not the previous
 // byte) marks fine texture, where Z_RLE is smaller than Z_FILTERED and several times faster.
 constexpr double kTextureBand = 0.12;
+// Z_FILTERED bands: the share of filtered bytes within +-2 tells coarse texture, where short match
+// searches lose nothing and save much time, from smooth gradients, whose residues repeat in long
+// patterns that only a patient search finds (a lower level there costs up to 7%).
+constexpr double kCoarseBand = 0.7;  // below: level 4
+constexpr double kMediumBand = 0.85;  // below: level 5; above: level 6 searching on past good matches
+constexpr int kSmoothGoodLength = 32;  // zlib's level 6 cuts its search at 8
 
 // libpng reports errors by longjmp: the functions it can jump out of hold no C++ objects.
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -49,11 +60,30 @@ public:
         for (std::size_t c = 1; c <= rowBytes; ++c) cost_[c] = float(double(c) * std::log2(double(c)));
     }
 
-    // Share of pixels equal to the pixel on their left.
+    // Share of pixels equal to the pixel on their left; 0 when long stretches of changing pixels
+    // (photo content) cover more than kPhotoShare of the row.
     double flatness(const std::uint8_t* row) const {
-        std::size_t same = 0;
-        for (std::size_t i = bpp_; i < n_; i += bpp_) same += std::memcmp(row + i, row + i - bpp_, bpp_) == 0;
-        return n_ > bpp_ ? double(same) / double(n_ / bpp_ - 1) : 1.0;
+        std::size_t same = 0, stretch = 0, photo = 0;
+        for (std::size_t i = bpp_; i < n_; i += bpp_) {
+            if (std::memcmp(row + i, row + i - bpp_, bpp_) == 0) {
+                ++same;
+                if (stretch >= kPhotoStretch) photo += stretch;
+                stretch = 0;
+            } else {
+                ++stretch;
+            }
+        }
+        if (stretch >= kPhotoStretch) photo += stretch;
+        const std::size_t pixels = n_ / bpp_;
+        if (double(photo) > kPhotoShare * double(pixels)) return 0;
+        return pixels > 1 ? double(same) / double(pixels - 1) : 1.0;
+    }
+
+    // Share of bytes within +-2 in a filtered row.
+    std::size_t smallResidues(const std::uint8_t* filtered) const {
+        std::size_t c = 0;
+        for (std::size_t i = 0; i < n_; ++i) c += std::uint8_t(filtered[i] + 2) <= 4;
+        return c;
     }
 
     void apply(int type, const std::uint8_t* row, const std::uint8_t* prev, std::uint8_t* out) const {
@@ -110,10 +140,13 @@ public:
 private:
     // n * entropy in bits = n log2 n - sum c log2 c.
     float score(const std::uint8_t* bytes) const {
-        std::uint32_t h[256] = {};
-        for (std::size_t i = 0; i < n_; ++i) ++h[bytes[i]];
+        // Four tables: in runs of one value each increment would wait for the one before.
+        std::uint32_t h[4][256] = {};
+        std::size_t i = 0;
+        for (; i + 4 <= n_; i += 4) ++h[0][bytes[i]], ++h[1][bytes[i + 1]], ++h[2][bytes[i + 2]], ++h[3][bytes[i + 3]];
+        for (; i < n_; ++i) ++h[0][bytes[i]];
         float s = cost_[n_];
-        for (std::uint32_t c : h) s -= cost_[c];
+        for (int v = 0; v < 256; ++v) s -= cost_[h[0][v] + h[1][v] + h[2][v] + h[3][v]];
         return s;
     }
 
@@ -181,11 +214,13 @@ bool Encode(std::FILE* file, const PngJob& job) {
     };
     const bool autoStrategy = s.strategy == kPngStrategyAuto;
     int strategy = autoStrategy ? Z_DEFAULT_STRATEGY : s.strategy;
+    int level = s.level;
     const std::uint8_t* prev = nullptr;
     for (int y0 = 0; y0 < h; y0 += kBandRows) {
         const int rows = h - y0 < kBandRows ? h - y0 : kBandRows;
         int flatRows = 0;
         double texture = 0;
+        std::size_t smallBytes = 0;
         for (int r = 0; r < rows; ++r) {
             const int y = y0 + r;
             const std::uint8_t* row;
@@ -219,6 +254,7 @@ bool Encode(std::FILE* file, const PngJob& job) {
                         ++flatRows;
                     } else if (autoStrategy) {
                         texture += job.filter->texture(out + 1);
+                        smallBytes += job.filter->smallResidues(out + 1);
                     }
                     break;
             }
@@ -228,14 +264,23 @@ bool Encode(std::FILE* file, const PngJob& job) {
             int want = Z_DEFAULT_STRATEGY;
             const int photoRows = rows - flatRows;
             if (flatRows < kFlatBand * rows) want = texture > kTextureBand * photoRows ? Z_RLE : Z_FILTERED;
-            if (want != strategy) {
+            int wantLevel = s.level;
+            if (want == Z_FILTERED && s.filter == PngFilter::kAuto) {
+                const double small = double(smallBytes) / (double(photoRows) * double(rowBytes));
+                if (small < kCoarseBand) wantLevel = std::min(s.level, 4);
+                else if (small < kMediumBand) wantLevel = std::min(s.level, 5);
+            }
+            if (want != strategy || wantLevel != level) {
                 // Ends the current deflate block, which needs output room.
-                while (deflateParams(&z, s.level, want) == Z_BUF_ERROR) {
+                while (deflateParams(&z, wantLevel, want) == Z_BUF_ERROR) {
                     png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), job.out, kOutBuffer - z.avail_out);
                     z.next_out = job.out;
                     z.avail_out = kOutBuffer;
                 }
+                // A level change resets the search parameters; level 6's others stay as zlib has them.
+                if (wantLevel == 6) deflateTune(&z, want == Z_FILTERED ? kSmoothGoodLength : 8, 16, 128, 128);
                 strategy = want;
+                level = wantLevel;
             }
         }
         z.next_in = job.band;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -243,6 +244,44 @@ TEST_F(ImageWriterTest, PngOfTinyAndSingleColourImages) {
             ExpectSamePixels(*img, d);
         }
     }
+}
+
+// A desktop: window rows (flat, with text-like edges) beside a photo strip on the right, then bands
+// of coarse noise, fine grain and a smooth gradient, then flat rows again: every band rule and every
+// change of zlib level between them.
+std::unique_ptr<Image> Desktop(int w, int h) {
+    std::vector<std::uint8_t> bgr(std::size_t(w) * h * 3);
+    unsigned seed = 7;
+    auto next = [&] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    for (int y = 0; y < h; ++y) {
+        int walk = 128;
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &bgr[(std::size_t(y) * w + x) * 3];
+            const int band = y / 32;
+            walk = std::clamp(walk + int(next() % 7) - 3, 0, 255);
+            if (band == 0 || band == 4) {
+                if (x >= w - w / 10) p[0] = p[1] = p[2] = std::uint8_t(walk);  // photo strip
+                else p[0] = p[1] = p[2] = ((x / 4 + y / 6) % 9 == 0) ? 20 : 240;
+            } else if (band == 1) {
+                p[0] = std::uint8_t(next()), p[1] = std::uint8_t(next()), p[2] = std::uint8_t(next());
+            } else if (band == 2) {
+                p[0] = std::uint8_t(walk), p[1] = std::uint8_t(walk + next() % 5), p[2] = std::uint8_t(y);
+            } else {
+                p[0] = std::uint8_t(x / 5 + y / 3), p[1] = std::uint8_t(x / 7), p[2] = std::uint8_t(y / 2);
+            }
+        }
+    }
+    return Image::FromRows24(w, h, bgr.data(), std::ptrdiff_t(w) * 3);
+}
+
+TEST_F(ImageWriterTest, PngOfWindowsBesideAPhotoStaysExact) {
+    auto img = Desktop(400, 160);
+    const std::string p = path("desk.png");
+    ASSERT_TRUE(WritePng(*img, p.c_str()));
+    Decoded d;
+    ASSERT_TRUE(DecodePng(p, d));
+    EXPECT_EQ(d.width, 400);
+    ExpectSamePixels(*img, d);
 }
 
 std::unique_ptr<Image> Smooth(int w, int h) {
