@@ -1,6 +1,7 @@
 #include "output/image_saver.h"
 
 #include "app/format_select.h"
+#include "shell/cp932.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,13 +10,11 @@
 namespace zel {
 namespace {
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Copies at most size - 1 bytes and terminates, never leaving half a double-byte character.
 void CopyText(char* out, std::size_t size, const char* text, std::size_t length) {
     std::size_t n = 0;
     while (n < length && n + 1 < size) {
-        const std::size_t step = IsLeadByte(static_cast<unsigned char>(text[n])) && n + 1 < length ? 2 : 1;
+        const std::size_t step = IsCp932LeadByte(static_cast<unsigned char>(text[n])) && n + 1 < length ? 2 : 1;
         if (n + step + 1 > size) break;
         n += step;
     }
@@ -67,7 +66,7 @@ bool EndsWithSeparator(const char* path) {
     bool last = false;
     for (std::size_t i = 0; path[i]; ++i) {
         const unsigned char c = static_cast<unsigned char>(path[i]);
-        if (IsLeadByte(c) && path[i + 1]) {
+        if (IsCp932LeadByte(c) && path[i + 1]) {
             ++i;
             last = false;
         } else {
@@ -81,7 +80,7 @@ void SplitPath(const char* path, char* folder, char* name) {
     std::size_t cut = 0;  // bytes of the folder part
     for (std::size_t i = 0; path[i]; ++i) {
         const unsigned char c = static_cast<unsigned char>(path[i]);
-        if (IsLeadByte(c) && path[i + 1]) {
+        if (IsCp932LeadByte(c) && path[i + 1]) {
             ++i;
         } else if (c == '\\' || c == '/' || (c == ':' && i == 1)) {
             cut = i + 1;

@@ -1,6 +1,7 @@
 #include "settings/settings.h"
 
 #include "output/format_code.h"
+#include "shell/cp932.h"
 #include "settings/file_replace.h"
 
 #include <cstdio>
@@ -115,14 +116,12 @@ int32_t Get32(const uint8_t* p) {
 
 int32_t Rgb(int r, int g, int b) { return r | g << 8 | b << 16; }
 
-bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Terminates text within its field and drops a lead byte left without its second byte, so
 // the text ends on a whole character however it was cut.
 void TerminateText(char* text, std::size_t size) {
     text[size - 1] = '\0';
     for (std::size_t i = 0; text[i] != '\0'; ++i) {
-        if (!IsCp932Lead(static_cast<unsigned char>(text[i]))) continue;
+        if (!IsCp932LeadByte(static_cast<unsigned char>(text[i]))) continue;
         if (text[i + 1] == '\0') {
             text[i] = '\0';
             break;
