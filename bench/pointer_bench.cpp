@@ -29,8 +29,10 @@ struct Program {
 // The pointer sweeps back and forth so every move changes the rectangle.
 int32_t Sweep(int64_t i) { return static_cast<int32_t>(i % 1024 < 512 ? i % 512 : 512 - i % 512); }
 
+// Argument 0: step 1; argument 1: Shift held, so the size snaps to the grid.
 void BM_HeldMoveResizing(benchmark::State& bench) {
     Program p;
+    p.facts.shiftDown = bench.range(0) != 0;
     PointerPress(p.state, p.facts, 400, 300);
     PointerMove(p.state, p.facts, 420, 320);  // past the threshold: a resize from the press point
     int64_t i = 0;
@@ -41,22 +43,7 @@ void BM_HeldMoveResizing(benchmark::State& bench) {
         benchmark::DoNotOptimize(p.selection.frameDirtyRect());
     }
 }
-BENCHMARK(BM_HeldMoveResizing);
-
-void BM_HeldMoveResizingOnTheGrid(benchmark::State& bench) {
-    Program p;
-    p.facts.shiftDown = true;
-    PointerPress(p.state, p.facts, 400, 300);
-    PointerMove(p.state, p.facts, 420, 320);
-    int64_t i = 0;
-    for (auto _ : bench) {
-        const int32_t d = Sweep(i++);
-        const MoveOutcome move = PointerMove(p.state, p.facts, 500 + d, 400 + d / 2);
-        benchmark::DoNotOptimize(move);
-        benchmark::DoNotOptimize(p.selection.frameDirtyRect());
-    }
-}
-BENCHMARK(BM_HeldMoveResizingOnTheGrid);
+BENCHMARK(BM_HeldMoveResizing)->ArgName("grid")->Arg(0)->Arg(1);
 
 void BM_HeldMoveMoving(benchmark::State& bench) {
     Program p;
