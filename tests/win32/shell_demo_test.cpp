@@ -151,7 +151,10 @@ TEST(ShellDemo, SecondInstanceEndsSilentlyAndLeavesTheFirstRunning) {
 
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(first.waitForExit(), 0);
-    const std::vector<std::string> lines = first.lines();
+    // A tick may still run in the pass that handled the destruction, before WM_QUIT is taken.
+    std::vector<std::string> lines;
+    for (const std::string& line : first.lines())
+        if (line.rfind("tick ", 0) != 0) lines.push_back(line);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "destroy");
     EXPECT_EQ(lines.back(), "exit");
