@@ -509,80 +509,113 @@ Rgba Blend(Rgba a, Rgba b, double t) {
     return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), 255};
 }
 
-// Symbol in the upper part of a 24 x 24 cell whose top-left corner is (ox, oy).
-void DrawSymbol(ColourImage& img, int ox, int oy, Symbol symbol, Rgba ink, Rgba face) {
-    auto dot = [&](int x, int y) { img.at(ox + x, oy + y) = ink; };
-    auto box = [&](int l, int t, int r, int b, bool fill) {
+// The colours of one icon: dark ink for outlines and solid shapes, a tint for filled areas, paper
+// for sheets and pictures.
+struct Inks {
+    Rgba ink, fill, paper, face;
+};
+
+// Paints whole pixels of one cell, no smoothing, so the 24 x 24 icon stays crisp and the 8-bit
+// palette small.
+class CellPainter {
+public:
+    CellPainter(ColourImage& img, int ox, int oy) : img_(img), ox_(ox), oy_(oy) {}
+    void dot(int x, int y, Rgba c) {
+        if (x >= 1 && y >= 1 && x <= 22 && y <= 22) img_.at(ox_ + x, oy_ + y) = c;
+    }
+    void fill(int l, int t, int r, int b, Rgba c) {
         for (int y = t; y <= b; ++y)
-            for (int x = l; x <= r; ++x) {
-                const bool edge = x == l || x == r || y == t || y == b;
-                if (edge) dot(x, y);
-                else if (fill) img.at(ox + x, oy + y) = face;
-            }
-    };
+            for (int x = l; x <= r; ++x) dot(x, y, c);
+    }
+    // An outlined box with a filled inside.
+    void box(int l, int t, int r, int b, Rgba edge, Rgba inside) {
+        fill(l, t, r, b, edge);
+        if (r - l >= 2 && b - t >= 2) fill(l + 1, t + 1, r - 1, b - 1, inside);
+    }
+    template <typename Inside>
+    void shape(int l, int t, int r, int b, Rgba c, Inside inside) {
+        for (int y = t; y <= b; ++y)
+            for (int x = l; x <= r; ++x)
+                if (inside(x, y)) dot(x, y, c);
+    }
+
+private:
+    ColourImage& img_;
+    int ox_, oy_;
+};
+
+// Symbol in the upper part (rows 2 to 15) of a 24 x 24 cell whose top-left corner is (ox, oy).
+// The shapes differ in outline, not only in caption, so even the grey icons tell save (an arrow
+// into a tray), copy (two sheets), open (an open folder) and exit (a heavy cross) apart.
+void DrawSymbol(ColourImage& img, int ox, int oy, Symbol symbol, const Inks& k) {
+    CellPainter pen(img, ox, oy);
     switch (symbol) {
     case Symbol::None:
         break;
-    case Symbol::Save:  // down arrow onto a tray
-        for (int y = 3; y <= 7; ++y)
-            for (int x = 10; x <= 13; ++x) dot(x, y);
-        for (int i = 0; i < 5; ++i)
-            for (int x = 7 + i; x <= 16 - i; ++x) dot(x, 8 + i);
+    case Symbol::Save:  // a heavy down arrow into an open tray
+        pen.fill(10, 2, 13, 7, k.ink);
+        for (int r = 0; r < 5; ++r) pen.fill(6 + r, 8 + r, 17 - r, 8 + r, k.ink);
+        pen.fill(3, 14, 20, 15, k.ink);
+        pen.fill(3, 10, 4, 15, k.ink);
+        pen.fill(19, 10, 20, 15, k.ink);
         break;
-    case Symbol::Copy:  // two sheets
-        box(5, 3, 12, 11, true);
-        box(10, 6, 17, 14, true);
+    case Symbol::Copy:  // two sheets, the front one with lines of text
+        pen.box(3, 2, 12, 12, k.ink, k.fill);
+        pen.box(8, 5, 19, 15, k.ink, k.paper);
+        for (int y : {8, 10, 12}) pen.fill(10, y, 17, y, k.ink);
         break;
-    case Symbol::Folder:
-        box(5, 4, 10, 6, false);
-        box(5, 6, 18, 14, false);
-        for (int y = 7; y <= 13; ++y)
-            for (int x = 6; x <= 17; ++x) dot(x, y);
+    case Symbol::Folder: {  // an open folder: the back with its tab, the front flap tilted open
+        pen.box(2, 3, 8, 5, k.ink, k.fill);
+        pen.box(2, 5, 17, 15, k.ink, k.fill);
+        auto left = [](int y) { return 8 - (y - 8) * 5 / 7; };  // the flap's slanted sides
+        pen.shape(2, 8, 21, 15, k.ink, [&](int x, int y) { return x >= left(y) && x <= left(y) + 13; });
+        pen.shape(2, 9, 21, 14, k.paper, [&](int x, int y) { return x >= left(y) + 2 && x <= left(y) + 12; });
         break;
-    case Symbol::Picture:  // frame with a mountain
-        box(4, 3, 19, 14, false);
-        for (int i = 0; i < 6; ++i)
-            for (int x = 11 - i; x <= 11 + i; ++x) dot(x, 8 + i);
-        dot(16, 6), dot(16, 5), dot(15, 6), dot(17, 6), dot(16, 7);
+    }
+    case Symbol::Picture:  // a framed picture: two hills and the sun
+        pen.box(2, 2, 21, 15, k.ink, k.paper);
+        pen.shape(3, 6, 16, 14, k.fill, [](int x, int y) { return y >= 6 + std::abs(x - 9); });
+        pen.shape(10, 8, 20, 14, k.ink, [](int x, int y) { return y >= 8 + std::abs(x - 15); });
+        pen.shape(15, 3, 19, 7, k.ink, [](int x, int y) { return (x - 17) * (x - 17) + (y - 5) * (y - 5) <= 2; });
         break;
-    case Symbol::Pin:
-        box(8, 3, 15, 7, false);
-        for (int x = 8; x <= 15; ++x) dot(x, 8);
-        for (int x = 6; x <= 17; ++x) dot(x, 9);
-        for (int y = 10; y <= 14; ++y) dot(11, y), dot(12, y);
+    case Symbol::Pin:  // a push pin
+        pen.fill(8, 2, 15, 3, k.ink);
+        pen.box(9, 3, 14, 9, k.ink, k.fill);
+        pen.fill(6, 9, 17, 10, k.ink);
+        pen.fill(11, 11, 12, 15, k.ink);
         break;
     case Symbol::Gear:
-        for (int y = 2; y <= 15; ++y)
-            for (int x = 4; x <= 19; ++x) {
-                const double dx = x - 11.5, dy = y - 8.5, r = std::sqrt(dx * dx + dy * dy);
-                const double angle = std::atan2(dy, dx);
-                const bool tooth = std::cos(angle * 8) > 0.3 && r <= 6.6;
-                if ((r <= 5.0 || tooth) && r >= 2.2) dot(x, y);
+        pen.shape(3, 1, 20, 16, k.ink, [](int x, int y) {
+            const double dx = x - 11.5, dy = y - 8.5, r = std::sqrt(dx * dx + dy * dy);
+            const bool tooth = std::cos(std::atan2(dy, dx) * 8 + 0.39) > 0.1 && r <= 7.4;
+            return (r <= 5.0 || tooth) && r >= 2.0;
+        });
+        break;
+    case Symbol::Minimize:  // the bar a window drops to
+        pen.fill(4, 12, 19, 15, k.ink);
+        break;
+    case Symbol::Close:  // a heavy cross
+        for (int i = 0; i <= 12; ++i)
+            for (int d = -1; d <= 1; ++d) {
+                pen.dot(5 + i + d, 2 + i, k.ink);
+                pen.dot(18 - i + d, 2 + i, k.ink);
             }
-        break;
-    case Symbol::Minimize:
-        box(6, 11, 17, 13, false);
-        for (int x = 7; x <= 16; ++x) dot(x, 12);
-        break;
-    case Symbol::Close:
-        for (int i = 0; i <= 9; ++i) {
-            dot(7 + i, 4 + i), dot(8 + i, 4 + i);
-            dot(16 - i, 4 + i), dot(17 - i, 4 + i);
-        }
         break;
     }
 }
 
 void DrawButton(ColourImage& img, int ox, int oy, const Button& button, bool highlighted) {
-    const Rgba grey{100, 100, 100, 255};
-    const Rgba accent = highlighted ? button.colour : grey;
-    const Rgba face = highlighted ? Blend(button.colour, {255, 255, 255, 255}, 0.82) : Rgba{238, 238, 238, 255};
+    const Rgba white{255, 255, 255, 255}, black{0, 0, 0, 255};
+    const Inks inks = highlighted
+        ? Inks{Blend(button.colour, black, 0.15), Blend(button.colour, white, 0.55), white,
+               Blend(button.colour, white, 0.85)}
+        : Inks{{80, 80, 80, 255}, {190, 190, 190, 255}, {252, 252, 252, 255}, {236, 236, 236, 255}};
     const Rgba border = highlighted ? button.colour : Rgba{160, 160, 160, 255};
-    const Rgba text = highlighted ? Blend(button.colour, {0, 0, 0, 255}, 0.35) : Rgba{80, 80, 80, 255};
+    const Rgba text = highlighted ? Blend(button.colour, black, 0.35) : Rgba{70, 70, 70, 255};
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 24; ++x)
-            img.at(ox + x, oy + y) = (x == 0 || y == 0 || x == 23 || y == 23) ? border : face;
-    DrawSymbol(img, ox, oy, button.symbol, accent, face);
+            img.at(ox + x, oy + y) = (x == 0 || y == 0 || x == 23 || y == 23) ? border : inks.face;
+    DrawSymbol(img, ox, oy, button.symbol, inks);
     DrawText(img, ox + (24 - TextWidth(button.caption)) / 2, oy + 17, button.caption, text);
 }
 

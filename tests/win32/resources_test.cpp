@@ -427,6 +427,39 @@ TEST(Resources, ToolStripHasTwoRowsOfThirtyCells) {
             EXPECT_NE(cell(column, 0), cell(column, 1)) << "highlighted icon should differ";
         }
     }
+
+    // The normal icons are grey; their symbols (above the caption) are heavy enough to read at
+    // 24 x 24 and tell the kinds of button apart by shape alone; the save buttons share one.
+    for (DWORD p : std::vector<DWORD>(pixels.begin(), pixels.begin() + 720 * 24)) {
+        ASSERT_EQ(p & 0xFF, (p >> 8) & 0xFF);
+        ASSERT_EQ(p & 0xFF, (p >> 16) & 0xFF);
+    }
+    auto ink = [&](int column) {
+        std::vector<bool> dark;
+        for (int y = 1; y < 16; ++y)
+            for (int x = column * 24 + 1; x < column * 24 + 23; ++x)
+                dark.push_back((pixels[static_cast<size_t>(y * 720 + x)] & 0xFF) < 128);
+        return dark;
+    };
+    for (int column = 1; column <= 10; ++column) EXPECT_EQ(ink(column), ink(0)) << "save button " << column;
+    EXPECT_EQ(ink(12), ink(11)) << "the two copies";
+    const struct {
+        const char* name;
+        int column;
+    } kinds[] = {{"save", 0}, {"copy", 11}, {"open folder", 13}, {"last image", 14}, {"fix", 15},
+                 {"settings", 17}, {"minimize", 18}, {"exit", 19}};
+    for (const auto& a : kinds)
+        for (const auto& b : kinds) {
+            if (a.column >= b.column) continue;
+            const std::vector<bool> inkA = ink(a.column), inkB = ink(b.column);
+            int differ = 0;
+            for (size_t i = 0; i < inkA.size(); ++i) differ += inkA[i] != inkB[i];
+            EXPECT_GE(differ, 70) << a.name << " and " << b.name << " look alike";
+        }
+    for (const auto& a : kinds) {
+        const std::vector<bool> dark = ink(a.column);
+        EXPECT_GE(std::count(dark.begin(), dark.end(), true), 55) << a.name << " is drawn too thin";
+    }
 }
 
 // ---- version and manifest ----
