@@ -166,6 +166,11 @@ int32_t MenuPanelCore::chosenCommand() const {
     return panel->hoveredId_;
 }
 
+int32_t MenuPanelCore::chooseAt(int32_t px, int32_t py) {
+    pointerReleased(px, py);
+    return chosenCommand();
+}
+
 const MenuItem* MenuPanelCore::findItem(int32_t id) const {
     for (const MenuItem& item : items_) {
         if (item.submenu) {

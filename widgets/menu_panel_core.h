@@ -166,6 +166,10 @@ public:
     // What a release chose: the highlighted identifier, looked for down the open submenus while
     // a panel has none; 0 for nothing.
     int32_t chosenCommand() const;
+    // A left or right release while open: pointerReleased, then chosenCommand. The handler runs
+    // the result after the release when IsRunnableCommand holds.
+    int32_t chooseAt(int32_t px, int32_t py);
+    bool isOpen() const { return box().visible != 0; }
 
     // Anywhere in the tree: each item's submenu is searched before the item itself.
     MenuItem* findItem(int32_t id);

@@ -407,6 +407,21 @@ TEST(MenuPanelPointer, MoveAndReleaseSequences) {
     }
 }
 
+TEST(MenuPanelPointer, ChooseAtIsTheReleaseAndItsChoice) {
+    FakeMeasurer measurer;
+    TestPanel panel;
+    panel.build(CommandMenu(), measurer);
+    panel.openAt(100, 50);
+    EXPECT_TRUE(panel.isOpen());
+    panel.pointerMoved(200, 60);
+    panel.pointerMoved(400, 180);  // "  8 bit (Index Color)" of PNG
+    EXPECT_EQ(panel.chooseAt(400, 180), IDM_FORMAT_PNG_8);
+    EXPECT_FALSE(panel.isOpen());
+    panel.openAt(100, 50);
+    EXPECT_EQ(panel.chooseAt(5, 5), 0);
+    EXPECT_FALSE(panel.isOpen());
+}
+
 TEST(MenuPanelPointer, SwitchingSubmenusHidesTheOneLeft) {
     FakeMeasurer measurer;
     TestPanel panel;
