@@ -192,8 +192,14 @@ bool MenuPanelCore::setItemCheck(int32_t id, bool on) {
     return true;
 }
 
+void MenuPanelCore::setCheck(int32_t id, bool on) {
+    if (setItemCheck(id, on)) mirrorCheck(id, on);
+}
+
 Rect MenuPanelCore::dirtyRect() {
-    Rect dirty = box().dirtyRect();
+    // The base's own rule, also when the widget that holds the box overrides dirtyRect with this.
+    PanelGeometry& b = box();
+    Rect dirty = b.PanelGeometry::dirtyRect();
     if (openIndex_ >= 0) everOpen_[size_t(openIndex_)] = true;
     for (size_t i = 0; i < items_.size(); ++i) {
         if (everOpen_[i]) dirty = Union(dirty, items_[i].submenu->dirtyRect());

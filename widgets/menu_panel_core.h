@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shell/rect.h"
+#include "widgets/check_target.h"
 #include "widgets/panel_geometry.h"
 
 namespace zel {
@@ -131,7 +132,9 @@ struct MenuLayout {
     MenuPanelCore* submenu = nullptr;
 };
 
-class MenuPanelCore {
+// The check marks are the items' own (setCheck); the window system's menu that fixed mode shows
+// gets each mark through mirrorCheck.
+class MenuPanelCore : public CheckTarget {
 public:
     MenuPanelCore() = default;
     MenuPanelCore(const MenuPanelCore&) = delete;
@@ -144,6 +147,12 @@ public:
     // A new panel for the nested popup at this position of the entries being built, already
     // placed on the same screen; null skips the entry.
     virtual std::unique_ptr<MenuPanelCore> makeSubmenu(size_t position) = 0;
+    // The mark of an item that exists, for the window system's menu the panel was built from.
+    virtual void mirrorCheck(int32_t id, bool on) = 0;
+
+    // The item's mark, mirrored; nothing at all for an identifier without an item. Called on the
+    // top panel it reaches the submenus' items too.
+    void setCheck(int32_t id, bool on) final;
 
     // The core half of place: position, size and repaint area reset (the first repaint covers the
     // screen), hidden, no items, nothing hovered or open.
@@ -174,7 +183,7 @@ public:
     // Anywhere in the tree: each item's submenu is searched before the item itself.
     MenuItem* findItem(int32_t id);
     const MenuItem* findItem(int32_t id) const;
-    // The item half of setCheck: false, and nothing changed, without such an item.
+    // setCheck without the mirror: false, and nothing changed, without such an item.
     bool setItemCheck(int32_t id, bool on);
 
     // This panel's area, widened by every submenu that has been open at a call before or now.

@@ -44,7 +44,7 @@ public:
     }
 };
 
-class TestPanel : public MenuPanelCore, public CheckTarget {
+class TestPanel : public MenuPanelCore {
 public:
     PanelGeometry geometry;
     // The window system's menu as the marks are mirrored into it.
@@ -62,8 +62,8 @@ public:
         return sub;
     }
 
-    void setCheck(int32_t id, bool on) override {
-        if (setItemCheck(id, on) && systemMarks) (*systemMarks)[id] = on;
+    void mirrorCheck(int32_t id, bool on) override {
+        if (systemMarks) (*systemMarks)[id] = on;
     }
 
     TestPanel& sub() { return static_cast<TestPanel&>(*items().front().submenu); }
