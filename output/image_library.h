@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "output/format_code.h"
+#include "settings/format_code.h"
 #include "output/image.h"
 
 namespace zel {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/core_app.h"
+#include "shell/core_app_win32.h"
 #include "shell/loop_timer.h"
 
 namespace zel {
@@ -34,6 +34,8 @@ void CoreApp::SuspendIdle(bool suspend) {
 }
 
 void CoreApp::ScheduleDelayedCall(uint32_t ms) { loopTimer.scheduleDelay(timeGetTime(), ms); }
+
+void CoreApp::CancelDelayedCall() { loopTimer.clearDelay(); }
 
 bool CoreApp::StartUp(const char* commandLine) {
     loopTimer.clearDelay();

@@ -102,7 +102,7 @@ class Gesture : public ::testing::Test {
 protected:
     Gesture() {
         selection.setMaxSize(kScreenW, kScreenH);
-        selection.linkSettings(&grabOutside, &grabInside, &dragThreshold, &frameWidth);
+        selection.linkSettings(&settings);
         facts.gridSize = 8;
     }
 
@@ -126,7 +126,8 @@ protected:
         selection.anchorY = top;
     }
 
-    int32_t grabOutside = 24, grabInside = 12, dragThreshold = 3, frameWidth = 2;
+    Settings settings = Settings::Defaults();
+    int32_t& dragThreshold = settings.dragThreshold;
     SelectionGeometry selection;
     int leftButtonHeld = 0;
     int pointerTarget = kTargetNothing;

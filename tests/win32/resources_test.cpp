@@ -12,7 +12,7 @@
 
 #include "resources/resource_ids.h"
 #include "screen/frame_patterns.h"
-#include "tests/win32/ansi_text.h"
+#include "tests/win32/ansi_text_win32.h"
 
 namespace {
 
@@ -336,7 +336,7 @@ std::vector<DWORD> RenderIcon(HICON icon, int size) {
 int Green(DWORD c) { return (c >> 8) & 0xFF; }
 int Red(DWORD c) { return (c >> 16) & 0xFF; }
 
-TEST(Resources, ProgramIconIsInColourAtBothSizes) {
+TEST(Resources, ProgramIconIsInColorAtBothSizes) {
     for (int size : {32, 16}) {
         SCOPED_TRACE(testing::Message() << size << " x " << size);
         HICON icon = static_cast<HICON>(LoadImageA(Module(), MAKEINTRESOURCEA(109), IMAGE_ICON, size, size, 0));
@@ -344,10 +344,10 @@ TEST(Resources, ProgramIconIsInColourAtBothSizes) {
         ICONINFO info{};
         ASSERT_TRUE(GetIconInfo(icon, &info));
         ASSERT_NE(info.hbmColor, nullptr);
-        BITMAP colour{};
-        GetObjectA(info.hbmColor, sizeof colour, &colour);
-        EXPECT_EQ(colour.bmWidth, size);
-        EXPECT_EQ(colour.bmHeight, size);
+        BITMAP color{};
+        GetObjectA(info.hbmColor, sizeof color, &color);
+        EXPECT_EQ(color.bmWidth, size);
+        EXPECT_EQ(color.bmHeight, size);
         DeleteObject(info.hbmColor);
         DeleteObject(info.hbmMask);
         const std::vector<DWORD> pixels = RenderIcon(icon, size);
@@ -369,11 +369,11 @@ TEST(Resources, CheckIconIsFourteenPixelsSquare) {
     ASSERT_NE(icon, nullptr);
     ICONINFO info{};
     ASSERT_TRUE(GetIconInfo(icon, &info));
-    BITMAP colour{};
+    BITMAP color{};
     ASSERT_NE(info.hbmColor, nullptr);
-    GetObjectA(info.hbmColor, sizeof colour, &colour);
-    EXPECT_EQ(colour.bmWidth, 14);
-    EXPECT_EQ(colour.bmHeight, 14);
+    GetObjectA(info.hbmColor, sizeof color, &color);
+    EXPECT_EQ(color.bmWidth, 14);
+    EXPECT_EQ(color.bmHeight, 14);
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
     // Grey on grey: the mark is darker than the box and nothing is coloured.

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/core_app.h"
-#include "shell/draw_helpers.h"
+#include "shell/core_app_win32.h"
+#include "shell/draw_helpers_win32.h"
 
 namespace {
 

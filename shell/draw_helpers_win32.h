@@ -10,8 +10,8 @@
 namespace zel {
 
 // The rectangle (x, y, x + width, y + height) filled, or framed one pixel inside, in a colour.
-void FillRectColor(HDC dc, int x, int y, int width, int height, COLORREF colour);
-void FrameRectColor(HDC dc, int x, int y, int width, int height, COLORREF colour);
+void FillRectColor(HDC dc, int x, int y, int width, int height, COLORREF color);
+void FrameRectColor(HDC dc, int x, int y, int width, int height, COLORREF color);
 
 // A normal-weight, fixed-pitch font of the default character set; the face name is cut to 31
 // characters.
