@@ -11,6 +11,7 @@
 
 #include "settings/format_code.h"
 #include "output/image_buffer.h"
+#include "resources/resource_ids.h"
 #include "settings/settings.h"
 
 namespace zel {
@@ -31,11 +32,11 @@ inline constexpr int kFilterIndexPng = 2;
 inline constexpr int kFilterIndexJpeg = 3;
 inline constexpr int kFilterIndexAll = 4;
 
-// String-table texts the saver formats.
-inline constexpr int kTextSaveFolderMissing = 2;  // %s folder, %s program folder
-inline constexpr int kTextSaveFailed = 3;
-inline constexpr int kTextSequenceLimit = 4;  // %d limit
-inline constexpr int kTextSaved = 7;  // %s file name
+// String-table texts the saver formats (their numbers are the resource script's).
+inline constexpr int kTextSaveFolderMissing = IDS_SAVE_FOLDER_MISSING;  // %s folder, %s program folder
+inline constexpr int kTextSaveFailed = IDS_SAVE_FAILED;
+inline constexpr int kTextSequenceLimit = IDS_SEQUENCE_LIMIT;  // %d limit
+inline constexpr int kTextSaved = IDS_SAVED;  // %s file name
 
 // 10 to the power digits: 1 for 0 digits or fewer; digits above 9 count as 9 (an int holds no more).
 int SequenceLimit(int digits);
