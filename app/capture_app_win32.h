@@ -81,7 +81,7 @@ private:
     // A string-table text in a message box over the window, with focusGuard set first.
     void ShowMessage(const char* text);
     // Takes the menu panel's chosen command and runs it (low word not 0).
-    void runPendingCommand();
+    void RunPendingCommand();
     void RunCommand(const CommandEntry& command);
 
     void OnTrayNotify(LPARAM event);

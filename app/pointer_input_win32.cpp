@@ -29,7 +29,7 @@ void CaptureApp::setZoneCursor(int zone, bool buttonHeld) {
     SetCursor(cursors[ZoneCursor(zone, buttonHeld, settings.magnifierSnap != 0)]);
 }
 
-void CaptureApp::runPendingCommand() {
+void CaptureApp::RunPendingCommand() {
     const int command = screenView.pendingCommand;
     screenView.pendingCommand = 0;
     if (!PendingCommandRuns(command)) return;
@@ -84,7 +84,7 @@ void CaptureApp::OnLButtonUp(int x, int y) {
     }
     if (release.toolPanelTakeClick) screenView.releasedToolButton = widgets.toolPanel.takeClick();
     switch (release.action) {
-    case ReleaseAction::RunPendingCommand: runPendingCommand(); break;
+    case ReleaseAction::RunPendingCommand: RunPendingCommand(); break;
     case ReleaseAction::MinimizeNow: PostMessageA(window, WM_KILLFOCUS, 0, 0); break;
     case ReleaseAction::MinimizeDelayed: ScheduleDelayedCall(kDelayedMinimizeMs); break;
     case ReleaseAction::ToolButton:
@@ -120,7 +120,7 @@ void CaptureApp::OnRButtonUp(int x, int y) {
     case RightRelease::MenuPanelRelease:
         widgets.menuPanel.pointerReleased(x, y);
         screenView.pendingCommand = widgets.menuPanel.chosenCommand();
-        runPendingCommand();
+        RunPendingCommand();
         break;
     case RightRelease::OpenMenuPanel:
         widgets.menuPanel.moveTo(x, y);

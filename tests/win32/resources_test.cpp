@@ -12,7 +12,9 @@
 
 #include "resources/resource_ids.h"
 #include "screen/frame_patterns.h"
+#include "shell/gdi_owner_win32.h"
 #include "tests/win32/ansi_text_win32.h"
+#include "tests/win32/dib_info_win32.h"
 
 namespace {
 
@@ -312,24 +314,22 @@ TEST(Resources, FramePatternsLoadAsMonochromeBitmapsWithTheirRows) {
 
 // Draws an icon on white into a 32-bit DIB and returns its pixels (0x00RRGGBB, top-down).
 std::vector<DWORD> RenderIcon(HICON icon, int size) {
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    BITMAPINFO bi = zel::test::TopDownInfo(size, size, 32);
     void* pixels = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    // Destroyed in reverse: the select is undone, the DC deleted, then the bitmap.
+    zel::OwnedBitmap dib;
+    zel::OwnedDC dc(CreateCompatibleDC(nullptr));
+    dib.reset(CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &pixels, nullptr, 0));
     std::vector<DWORD> out;
     if (dib && pixels) {
-        HGDIOBJ old = SelectObject(dc, dib);
+        zel::ScopedSelect selected(dc.get(), dib.get());
         RECT all{0, 0, size, size};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+        FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        DrawIconEx(dc.get(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
         GdiFlush();
         const DWORD* p = static_cast<const DWORD*>(pixels);
         out.assign(p, p + size * size);
-        SelectObject(dc, old);
-        DeleteObject(dib);
     }
-    DeleteDC(dc);
     return out;
 }
 
