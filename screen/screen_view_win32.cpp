@@ -27,14 +27,14 @@ bool ScreenView::Init(const Settings& s) {
     if (!displayDC_) return false;
     createSnapshot();
 
-    HBITMAP patterns[kFramePhaseCount] = {};
+    OwnedBitmap loaded[kFramePhaseCount];
     for (int phase = 0; phase < kFramePhaseCount; ++phase) {
-        patterns[phase] = LoadBitmapA(AppInstance(), MAKEINTRESOURCEA(kFramePatternResourceIds[phase]));
-        if (!patterns[phase]) {
-            for (HBITMAP b : patterns) if (b) DeleteObject(b);
-            return false;
-        }
+        loaded[phase].reset(LoadBitmapA(AppInstance(), MAKEINTRESOURCEA(kFramePatternResourceIds[phase])));
+        if (!loaded[phase]) return false;
     }
+    // The selection owns the four from here on.
+    HBITMAP patterns[kFramePhaseCount];
+    for (int phase = 0; phase < kFramePhaseCount; ++phase) patterns[phase] = loaded[phase].release();
     if (!selection.setPatterns(patterns)) return false;
     selection.linkSettings(&s);
     selection.hitCode = HitOutside;

@@ -3,23 +3,22 @@
 #include <cstring>
 
 #include "shell/cp932.h"
+#include "shell/gdi_owner_win32.h"
 #include "shell/helper_math.h"
 #include "shell/rect_win32.h"
 
 namespace zel {
 
 void FillRectColor(HDC dc, int x, int y, int width, int height, COLORREF color) {
-    HBRUSH brush = CreateSolidBrush(color);
+    OwnedBrush brush(CreateSolidBrush(color));
     RECT r{x, y, x + width, y + height};
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
+    if (brush) FillRect(dc, &r, brush.get());
 }
 
 void FrameRectColor(HDC dc, int x, int y, int width, int height, COLORREF color) {
-    HBRUSH brush = CreateSolidBrush(color);
+    OwnedBrush brush(CreateSolidBrush(color));
     RECT r{x, y, x + width, y + height};
-    FrameRect(dc, &r, brush);
-    DeleteObject(brush);
+    if (brush) FrameRect(dc, &r, brush.get());
 }
 
 void InitLogFont(LOGFONTA* font, const char* faceName, int height) {
