@@ -24,6 +24,10 @@ bool CaptureApp::Init() {
     imageSaver.addStandardFilters();
     imageSaver.filterIndex = kFilterIndexBmp;
     imageSaver.bind(settings);  // a missing folder is only told when the settings dialog binds
+    imageSaver.hooks.showNotice = [this](const char* text) {
+        widgets.noticeLabel.showCentred(screenView.selection.bounds(), text);
+    };
+    imageSaver.hooks.refreshMenuChecks = [this] { widgets.menuPanel.refreshChecks(settings); };
 
     if (!screenView.Init(settings)) return false;
     widgets.attach(screenView);

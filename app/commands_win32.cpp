@@ -56,8 +56,7 @@ int CaptureApp::OnCommand(WPARAM wParam) {
         RunCommand(*command);
         throw command->refreshMarks ? 1 : 0;
     } catch (int refreshMarks) {
-        // With the menu check marks, refreshMenuChecks (imageSaver) runs here when refreshMarks is 1.
-        (void)refreshMarks;
+        if (refreshMarks) widgets.menuPanel.refreshChecks(settings);
     }
     return 0;
 }

@@ -7,6 +7,8 @@
 
 #include "screen/overlay_win32.h"
 #include "screen/screen_view_win32.h"
+#include "settings/settings.h"
+#include "shell/rect.h"
 
 namespace zel {
 
@@ -43,6 +45,8 @@ public:
 class InfoLabel : public PendingWidget {
 public:
     void show(int x, int y, const char* text) {}
+    // Centred over the area (the notice of a saved file over the selection).
+    void showCentred(const Rect& over, const char* text) {}
 };
 
 class MenuPanel : public PendingWidget {
@@ -52,6 +56,8 @@ public:
     void pointerReleased(int x, int y) {}
     // The chosen command, 0 for none.
     int chosenCommand() { return 0; }
+    // The check marks of the format and mode items follow the settings.
+    void refreshChecks(const Settings& settings) {}
 };
 
 // The five widgets, in drawing order (later on top), put into the screen view's overlay list.
