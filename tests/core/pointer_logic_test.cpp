@@ -119,7 +119,7 @@ protected:
     ReleaseOutcome release(int32_t x, int32_t y) { return PointerRelease(state, facts, x, y); }
     int zone() const { return PointerZone(state, facts); }
 
-    // What RegionGrabber::autoSelect leaves: the box, its top-left as the anchor, hit code untouched.
+    // What ScreenView::autoSelect leaves: the box, its top-left as the anchor, hit code untouched.
     void autoSelected(int32_t left, int32_t top, int32_t width, int32_t height) {
         select(left, top, width, height);
         selection.anchorX = left;
