@@ -56,6 +56,26 @@ endfunction()
 # Links every layer library to the one below it (core to core; Win32 to its own core and the Win32
 # library below), and makes zel_core and zel_win32 the whole stack for programs and tests.
 function(zel_link_layers)
+  # Every header compiles on its own in its layer's library, so a header that nothing below
+  # includes cannot hide an upward include (or a <windows.h> in a core header).
+  foreach(layer ${ZEL_LAYERS})
+    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${layer}/*.h)
+    foreach(header ${headers})
+      get_filename_component(name ${header} NAME_WE)
+      set(check ${CMAKE_BINARY_DIR}/header_checks/${layer}/${name}_h.cpp)
+      file(CONFIGURE OUTPUT ${check} CONTENT "#include \"${header}\"\n")
+      if(name MATCHES "_win32$")
+        if(WIN32)
+          zel_layer_library(zel_${layer}_win32 ${layer})
+          target_sources(zel_${layer}_win32 PRIVATE ${check})
+        endif()
+      else()
+        zel_layer_library(zel_${layer} ${layer})
+        target_sources(zel_${layer} PRIVATE ${check})
+      endif()
+    endforeach()
+  endforeach()
+
   add_library(zel_core INTERFACE)
   add_library(zel_win32 INTERFACE)
   set(core_below "")
