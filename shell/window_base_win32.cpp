@@ -13,7 +13,7 @@ WindowBase::~WindowBase() {
     }
 }
 
-bool WindowBase::RegisterClass(HINSTANCE instance, const char* className, UINT classStyle, HCURSOR cursor) {
+bool WindowBase::RegisterWindowClass(HINSTANCE instance, const char* className, UINT classStyle, HCURSOR cursor) {
     WNDCLASSEXA windowClass{};
     if (GetClassInfoExA(instance, className, &windowClass)) return true;
     windowClass = WNDCLASSEXA{};

@@ -17,7 +17,7 @@ public:
     virtual ~WindowBase();
 
     // Registers the class once per process with Procedure as its window procedure.
-    static bool RegisterClass(HINSTANCE instance, const char* className, UINT classStyle = 0,
+    static bool RegisterWindowClass(HINSTANCE instance, const char* className, UINT classStyle = 0,
                               HCURSOR cursor = nullptr);
     // Creates a window of such a class bound to this object; false when it could not be made.
     bool Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x, int y, int width,

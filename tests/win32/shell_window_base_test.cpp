@@ -36,7 +36,7 @@ private:
 
 class WindowBaseTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(WindowBase::RegisterClass(GetModuleHandleA(nullptr), kClass)); }
+    void SetUp() override { ASSERT_TRUE(WindowBase::RegisterWindowClass(GetModuleHandleA(nullptr), kClass)); }
     static bool Make(Probe& probe) {
         return probe.Create(kClass, "probe", WS_POPUP, 0, 0, 0, 10, 10, nullptr, GetModuleHandleA(nullptr));
     }
