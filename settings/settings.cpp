@@ -185,7 +185,10 @@ void Settings::validate(const char* programFolder) {
     }
     TerminateText(sequenceName, sizeof sequenceName);
     TerminateText(saveFolder, sizeof saveFolder);
-    if (saveFolder[0] == '\0') CopyText(saveFolder, sizeof saveFolder, programFolder);
+    if (saveFolder[0] == '\0') {
+        std::memset(saveFolder, 0, sizeof saveFolder);
+        CopyText(saveFolder, sizeof saveFolder, programFolder);
+    }
 }
 
 Settings::FileImage Settings::encode() const {
