@@ -666,6 +666,21 @@ TEST(SettingsValidation, Texts) {
     }
 }
 
+TEST(SettingsValidation, AnEmptyFolderIsReplacedWholeAsTheDefaultsWriteIt) {
+    // Bytes after the terminator of an empty folder are not kept: the field written back is the
+    // program folder and zeros, as a first run writes it.
+    Bytes image = ImageOf(Defaults());
+    std::fill_n(image.begin() + 217, 260, static_cast<uint8_t>('j'));
+    image[217] = 0;
+    Settings r = Defaults();
+    ASSERT_TRUE(r.decode(image.data(), image.size(), "C:\\zel\\"));
+    const Bytes written = ImageOf(r);
+    const Bytes field(written.begin() + 217, written.begin() + 217 + 260);
+    Bytes expected(260, 0);
+    std::memcpy(expected.data(), "C:\\zel\\", 7);
+    EXPECT_EQ(field, expected);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Randomised files
 
