@@ -255,24 +255,24 @@ CursorArt PointingHand() {
     return art;
 }
 
-// ---- colour icons --------------------------------------------------------------------------
+// ---- color icons --------------------------------------------------------------------------
 
 struct Rgba {
     uint8_t r = 0, g = 0, b = 0, a = 0;
 };
 
-struct ColourImage {
+struct ColorImage {
     int width, height;
     std::vector<Rgba> px;
-    ColourImage(int w, int h) : width(w), height(h), px(static_cast<size_t>(w * h)) {}
+    ColorImage(int w, int h) : width(w), height(h), px(static_cast<size_t>(w * h)) {}
     Rgba& at(int x, int y) { return px[static_cast<size_t>(y * width + x)]; }
     const Rgba& at(int x, int y) const { return px[static_cast<size_t>(y * width + x)]; }
 };
 
 // A 32-bit icon with alpha; the AND mask marks the fully transparent pixels for older renderers.
-Bytes IconFile(const std::vector<ColourImage>& images) {
+Bytes IconFile(const std::vector<ColorImage>& images) {
     std::vector<Bytes> bodies;
-    for (const ColourImage& img : images) {
+    for (const ColorImage& img : images) {
         Bytes b;
         const uint32_t maskStride = static_cast<uint32_t>((img.width + 31) / 32 * 4);
         InfoHeader(b, img.width, 2 * img.height, 32,
@@ -309,9 +309,9 @@ Bytes IconFile(const std::vector<ColourImage>& images) {
     return file;
 }
 
-// Paints `colour` over the image with the coverage of `inside` (unit coordinates), 4 x 4 samples
+// Paints `color` over the image with the coverage of `inside` (unit coordinates), 4 x 4 samples
 // per pixel, so the small icon keeps smooth edges.
-void Paint(ColourImage& img, Rgba colour, const std::function<bool(double, double)>& inside) {
+void Paint(ColorImage& img, Rgba color, const std::function<bool(double, double)>& inside) {
     constexpr int kSamples = 4;
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
@@ -323,13 +323,13 @@ void Paint(ColourImage& img, Rgba colour, const std::function<bool(double, doubl
                     hits += inside(u, v);
                 }
             if (!hits) continue;
-            const double cover = colour.a / 255.0 * hits / (kSamples * kSamples);
+            const double cover = color.a / 255.0 * hits / (kSamples * kSamples);
             Rgba& dst = img.at(x, y);
             const double outA = cover + dst.a / 255.0 * (1 - cover);
             auto mix = [&](uint8_t s, uint8_t d) {
                 return static_cast<uint8_t>(std::lround((s * cover + d * (dst.a / 255.0) * (1 - cover)) / outA));
             };
-            dst = {mix(colour.r, dst.r), mix(colour.g, dst.g), mix(colour.b, dst.b),
+            dst = {mix(color.r, dst.r), mix(color.g, dst.g), mix(color.b, dst.b),
                    static_cast<uint8_t>(std::lround(outA * 255))};
         }
 }
@@ -340,8 +340,8 @@ bool InEllipse(double u, double v, double cu, double cv, double ru, double rv) {
 }
 
 // The zelkova's broad crown on its trunk, framed by the corners of a selection.
-ColourImage ProgramIcon(int size) {
-    ColourImage img(size, size);
+ColorImage ProgramIcon(int size) {
+    ColorImage img(size, size);
     const double px = 1.0 / size;  // one pixel in unit coordinates
     // Trunk that forks into the crown, the zelkova's vase shape.
     Paint(img, {110, 72, 40, 255}, [](double u, double v) {
@@ -364,9 +364,9 @@ ColourImage ProgramIcon(int size) {
 }
 
 // 14 x 14 grey check mark in a grey box, for the menu panel's checked items.
-ColourImage CheckIcon() {
+ColorImage CheckIcon() {
     constexpr int n = 14;
-    ColourImage img(n, n);
+    ColorImage img(n, n);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             const bool border = x == 0 || y == 0 || x == n - 1 || y == n - 1;
@@ -398,7 +398,7 @@ Bytes FileHeader(uint32_t fileSize, uint32_t bitsOffset) {
 }
 
 // 1-bit bitmap with the palette black, white in this order: the system loads exactly that as a
-// monochrome bitmap, whose pattern brush paints 0 bits in the text colour and 1 bits in the back.
+// monochrome bitmap, whose pattern brush paints 0 bits in the text color and 1 bits in the back.
 Bytes PatternBitmap(const uint8_t (&rows)[zel::kFramePatternSize]) {
     constexpr int n = zel::kFramePatternSize;
     Bytes body;
@@ -411,7 +411,7 @@ Bytes PatternBitmap(const uint8_t (&rows)[zel::kFramePatternSize]) {
     return file;
 }
 
-Bytes Bitmap8(const ColourImage& img) {
+Bytes Bitmap8(const ColorImage& img) {
     std::vector<uint32_t> palette;
     std::map<uint32_t, uint8_t> index;
     std::vector<uint8_t> pixels;
@@ -470,14 +470,14 @@ int TextWidth(const std::string& text) {
     return text.empty() ? 0 : w - 1;
 }
 
-void DrawText(ColourImage& img, int left, int top, const std::string& text, Rgba colour) {
+void DrawText(ColorImage& img, int left, int top, const std::string& text, Rgba color) {
     int x = left;
     for (char c : text) {
         const auto& rows = Glyphs().at(c);
         const int w = static_cast<int>(std::string(rows[0]).size());
         for (int r = 0; r < 5; ++r)
             for (int i = 0; i < w; ++i)
-                if (rows[static_cast<size_t>(r)][i] == 'X') img.at(x + i, top + r) = colour;
+                if (rows[static_cast<size_t>(r)][i] == 'X') img.at(x + i, top + r) = color;
         x += w + 1;
     }
 }
@@ -487,7 +487,7 @@ enum class Symbol { None, Save, Copy, Folder, Picture, Pin, Gear, Minimize, Clos
 struct Button {
     Symbol symbol;
     const char* caption;
-    Rgba colour;  // of the highlighted icon
+    Rgba color;  // of the highlighted icon
 };
 
 constexpr Rgba kGreen{30, 150, 50, 255}, kBlue{30, 90, 215, 255}, kPurple{135, 55, 185, 255},
@@ -519,7 +519,7 @@ struct Inks {
 // palette small.
 class CellPainter {
 public:
-    CellPainter(ColourImage& img, int ox, int oy) : img_(img), ox_(ox), oy_(oy) {}
+    CellPainter(ColorImage& img, int ox, int oy) : img_(img), ox_(ox), oy_(oy) {}
     void dot(int x, int y, Rgba c) {
         if (x >= 1 && y >= 1 && x <= 22 && y <= 22) img_.at(ox_ + x, oy_ + y) = c;
     }
@@ -540,14 +540,14 @@ public:
     }
 
 private:
-    ColourImage& img_;
+    ColorImage& img_;
     int ox_, oy_;
 };
 
 // Symbol in the upper part (rows 2 to 15) of a 24 x 24 cell whose top-left corner is (ox, oy).
 // The shapes differ in outline, not only in caption, so even the grey icons tell save (an arrow
 // into a tray), copy (two sheets), open (an open folder) and exit (a heavy cross) apart.
-void DrawSymbol(ColourImage& img, int ox, int oy, Symbol symbol, const Inks& k) {
+void DrawSymbol(ColorImage& img, int ox, int oy, Symbol symbol, const Inks& k) {
     CellPainter pen(img, ox, oy);
     switch (symbol) {
     case Symbol::None:
@@ -604,14 +604,14 @@ void DrawSymbol(ColourImage& img, int ox, int oy, Symbol symbol, const Inks& k) 
     }
 }
 
-void DrawButton(ColourImage& img, int ox, int oy, const Button& button, bool highlighted) {
+void DrawButton(ColorImage& img, int ox, int oy, const Button& button, bool highlighted) {
     const Rgba white{255, 255, 255, 255}, black{0, 0, 0, 255};
     const Inks inks = highlighted
-        ? Inks{Blend(button.colour, black, 0.15), Blend(button.colour, white, 0.55), white,
-               Blend(button.colour, white, 0.85)}
+        ? Inks{Blend(button.color, black, 0.15), Blend(button.color, white, 0.55), white,
+               Blend(button.color, white, 0.85)}
         : Inks{{80, 80, 80, 255}, {190, 190, 190, 255}, {252, 252, 252, 255}, {236, 236, 236, 255}};
-    const Rgba border = highlighted ? button.colour : Rgba{160, 160, 160, 255};
-    const Rgba text = highlighted ? Blend(button.colour, black, 0.35) : Rgba{70, 70, 70, 255};
+    const Rgba border = highlighted ? button.color : Rgba{160, 160, 160, 255};
+    const Rgba text = highlighted ? Blend(button.color, black, 0.35) : Rgba{70, 70, 70, 255};
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 24; ++x)
             img.at(ox + x, oy + y) = (x == 0 || y == 0 || x == 23 || y == 23) ? border : inks.face;
@@ -619,8 +619,8 @@ void DrawButton(ColourImage& img, int ox, int oy, const Button& button, bool hig
     DrawText(img, ox + (24 - TextWidth(button.caption)) / 2, oy + 17, button.caption, text);
 }
 
-ColourImage ToolStrip() {
-    ColourImage img(720, 48);
+ColorImage ToolStrip() {
+    ColorImage img(720, 48);
     const Rgba blank{238, 238, 238, 255};
     for (Rgba& p : img.px) p = blank;
     for (int i = 0; i < 20; ++i) {
