@@ -51,6 +51,10 @@ public:
     bool ExitOrMinimize(WPARAM wParam);
     // Space and command 40008: magnifierShown flips, the magnifier follows it.
     void ToggleMagnifier();
+    // Command 40026 (app/settings_command_win32.cpp): the settings dialog, applied on OK.
+    void SettingsCommand();
+    // After the record changed under the parts that keep a state of their own from it.
+    void ApplySettings();
 
     static constexpr UINT kTrayCallbackMessage = WM_USER + 71;  // 1095
     static constexpr DWORD kDelayedMinimizeMs = 300;
