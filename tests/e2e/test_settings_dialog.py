@@ -1,13 +1,20 @@
 """The settings dialog opened by its command (40026, what the menu sends): values typed and taken
-with OK are in the settings file after exit, Cancel and the close box change nothing, a missing
-folder gives the message and the program folder, the folder browser's Cancel keeps the text.
-The file is read by offsets here, never with the program's own code."""
+with OK are in the settings file after exit, a JPEG quality is used by the next save at once,
+Cancel and the close box change nothing, a missing folder gives the message and the program
+folder, the folder browser's Cancel keeps the text. The file is read by offsets and the JPEG by
+Pillow, never with the program's own code."""
+import io
+import struct
+
+from PIL import Image
+
 import harness
 from harness import wait_for
+from test_saving import DRAG, select, written
 
 SETTINGS_COMMAND = 40026
 # Rectangles of the fields in dialog units (left, top, width, height), as the template has them.
-FIELDS = {"grid": (375, 103, 30, 12), "side": (375, 20, 30, 12), "number": (265, 20, 30, 12),
+FIELDS = {"quality1": (245, 185, 30, 12), "grid": (375, 103, 30, 12), "side": (375, 20, 30, 12), "number": (265, 20, 30, 12),
           "digits": (265, 37, 30, 12), "name": (265, 55, 30, 12), "folder": (245, 74, 40, 12),
           "browse": (285, 74, 10, 11)}
 # Wine's frame around a dialog's client area: borders and caption, in pixels.
@@ -76,6 +83,23 @@ def test_values_taken_with_ok_are_in_the_file_after_exit(desk, program):
     assert s["sequenceNumber"] == 100, "150 limited to 10 to the power 2"
     assert field_text(data, 116, 101) == b"shot"
     assert field_text(data, 217, 260) == harness.win_path(program.folder).encode("cp932")
+
+
+def test_a_quality_taken_with_ok_is_used_by_the_next_save(desk, program):
+    desk.show_picture(0)
+    folder = desk.tmp / "shots"
+    folder.mkdir()
+    start(desk, program, saveFolder=harness.win_path(folder))
+    dialog = open_dialog(desk, program)
+    type_into(desk, dialog, "quality1", "100")  # 標準, the remembered JPEG slot
+    desk.key("Return")
+    closed(desk)
+    select(desk, DRAG)
+    desk.key("ctrl+j")
+    tables = Image.open(io.BytesIO(written(folder / "img0000.jpg"))).quantization
+    assert tables and all(set(table) == {1} for table in tables.values()), "quality 100 divides by 1"
+    exit_program(desk, program)
+    assert struct.unpack_from("<4i", program.settings_path.read_bytes(), 72) == (80, 100, 40, 20)
 
 
 def test_cancel_and_the_close_box_change_nothing(desk, program):
