@@ -16,7 +16,7 @@ SETTINGS_COMMAND = 40026
 # Rectangles of the fields in dialog units (left, top, width, height), as the template has them.
 FIELDS = {"quality1": (245, 185, 30, 12), "grid": (375, 103, 30, 12), "side": (375, 20, 30, 12), "number": (265, 20, 30, 12),
           "digits": (265, 37, 30, 12), "name": (265, 55, 30, 12), "folder": (245, 74, 40, 12),
-          "browse": (285, 74, 10, 11)}
+          "browse": (285, 74, 10, 11), "reset": (200, 120, 95, 10)}
 # Wine's frame around a dialog's client area: borders and caption, in pixels.
 FRAME_SIDE, FRAME_TOP = 3, 22
 
@@ -83,6 +83,18 @@ def test_values_taken_with_ok_are_in_the_file_after_exit(desk, program):
     assert s["sequenceNumber"] == 100, "150 limited to 10 to the power 2"
     assert field_text(data, 116, 101) == b"shot"
     assert field_text(data, 217, 260) == harness.win_path(program.folder).encode("cp932")
+
+
+def test_reset_at_start_checked_with_ok_puts_the_typed_number_back_to_0(desk, program):
+    start(desk, program, sequenceNumber=5)
+    dialog = open_dialog(desk, program)
+    type_into(desk, dialog, "number", "7")
+    click(desk, dialog, "reset")  # "起動時に連番をリセット", off in the file
+    desk.key("Return")
+    closed(desk)
+    exit_program(desk, program)
+    s = harness.read_settings(program.settings_path)
+    assert (s["resetSequenceAtStart"], s["sequenceNumber"]) == (1, 0), "binding the saver reset it"
 
 
 def test_a_quality_taken_with_ok_is_used_by_the_next_save(desk, program):
