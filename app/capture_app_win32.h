@@ -59,6 +59,10 @@ public:
     // selection cut from the snapshot as last taken, on the clipboard (message string 3 when that
     // failed); then, whatever happened, Minimize when minimizeAfterCopy is on.
     void CopyCommand(bool reduced);
+    // Command 40026 (app/settings_command_win32.cpp): the settings dialog, applied on OK.
+    void SettingsCommand();
+    // After the record changed under the parts that keep a state of their own from it.
+    void ApplySettings();
 
     static constexpr UINT kTrayCallbackMessage = WM_USER + 71;  // 1095
     static constexpr DWORD kDelayedMinimizeMs = 300;

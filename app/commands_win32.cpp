@@ -13,9 +13,7 @@ void CaptureApp::ToggleMagnifier() {
 
 void CaptureApp::RunCommand(const CommandEntry& command) {
     switch (command.action) {
-    case CommandAction::SettingsDialog:
-        // The settings dialog opens here (with focusGuard set first), with the settings dialog.
-        break;
+    case CommandAction::SettingsDialog: SettingsCommand(); break;
     case CommandAction::ToggleMagnifier: ToggleMagnifier(); break;
     case CommandAction::ClearSelection:
         screenView.selection.clear();

@@ -18,4 +18,19 @@ void CopyText(char* out, std::size_t size, const char* text, std::size_t length 
 // so the text ends on a whole character however it was cut.
 void TerminateText(char* text, std::size_t size);
 
+// Length of the longest start of text that has at most maxBytes bytes and ends on a whole
+// character. A lead byte without its second byte is no character and is left out: a '\'
+// appended later would become its second byte.
+constexpr std::size_t Cp932Fit(const char* text, std::size_t maxBytes) {
+    std::size_t n = 0;
+    while (n < maxBytes && text[n] != '\0') {
+        const bool lead = IsCp932LeadByte(static_cast<unsigned char>(text[n]));
+        if (lead && text[n + 1] == '\0') break;
+        const std::size_t step = lead ? 2 : 1;
+        if (n + step > maxBytes) break;
+        n += step;
+    }
+    return n;
+}
+
 }  // namespace zel

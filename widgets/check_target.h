@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "output/format_code.h"
+#include "settings/format_code.h"
 
 namespace zel {
 

@@ -10,7 +10,7 @@
 
 #include "app/command_ids.h"
 #include "app/command_table.h"
-#include "app/format_select.h"
+#include "settings/format_select.h"
 #include "settings/settings.h"
 #include "tests/core/menu_test_panel.h"
 
