@@ -2,7 +2,7 @@
 // focusGuard protocol keeps the program's own modal windows from doing either.
 #include "shell/ansi_text_win32.h"
 #include "app/capture_app_win32.h"
-#include "app/command_ids.h"
+#include "resources/command_ids.h"
 #include "resources/resource_ids.h"
 #include "shell/draw_helpers_win32.h"
 

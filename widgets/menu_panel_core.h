@@ -16,7 +16,7 @@
 
 #include "shell/rect.h"
 #include "widgets/check_target.h"
-#include "widgets/panel_geometry.h"
+#include "widgets/overlay_geometry.h"
 
 namespace zel {
 
@@ -142,8 +142,8 @@ public:
     virtual ~MenuPanelCore();
 
     // The panel's position, size and visibility (the widget base of the Win32 panel).
-    virtual PanelGeometry& box() = 0;
-    virtual const PanelGeometry& box() const = 0;
+    virtual OverlayGeometry& box() = 0;
+    virtual const OverlayGeometry& box() const = 0;
     // A new panel for the nested popup at this position of the entries being built, already
     // placed on the same screen; null skips the entry.
     virtual std::unique_ptr<MenuPanelCore> makeSubmenu(size_t position) = 0;

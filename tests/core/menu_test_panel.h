@@ -46,7 +46,7 @@ public:
 
 class TestPanel : public MenuPanelCore {
 public:
-    PanelGeometry geometry;
+    OverlayGeometry geometry;
     // The window system's menu as the marks are mirrored into it.
     std::map<int32_t, bool>* systemMarks = nullptr;
 
@@ -54,8 +54,8 @@ public:
         placePanel(screenW, screenH);
     }
 
-    PanelGeometry& box() override { return geometry; }
-    const PanelGeometry& box() const override { return geometry; }
+    OverlayGeometry& box() override { return geometry; }
+    const OverlayGeometry& box() const override { return geometry; }
     std::unique_ptr<MenuPanelCore> makeSubmenu(size_t) override {
         auto sub = std::make_unique<TestPanel>(screenW_, screenH_);
         sub->geometry.setShadow(geometry.shadow != 0);

@@ -48,7 +48,7 @@ struct MenuRow {
 
 constexpr bool kPopup = true, kItem = false, kChecked = true, kPlain = false;
 
-// Identifiers as numbers, so a wrong definition in app/command_ids.h shows here too (the
+// Identifiers as numbers, so a wrong definition in resources/command_ids.h shows here too (the
 // resource identifiers below are written the same way).
 const MenuRow kMenuRows[] = {
     {0, 0, u8"popup", kPopup, kPlain},
