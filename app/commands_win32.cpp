@@ -55,7 +55,7 @@ int CaptureApp::OnCommand(WPARAM wParam) {
         RunCommand(*command);
         throw command->refreshMarks ? 1 : 0;
     } catch (int refreshMarks) {
-        if (refreshMarks) widgets.menuPanel.refreshChecks(settings);
+        if (refreshMarks) widgets.menuPanel.refreshMenuChecks(settings);
     }
     return 0;
 }

@@ -78,10 +78,7 @@ void CaptureApp::OnLButtonUp(int x, int y) {
     const PointerFacts facts = pointerFacts(x, y);
     ReleaseCapture();
     const ReleaseOutcome release = PointerRelease(state, facts, x, y);
-    if (release.menuPanelRelease) {
-        widgets.menuPanel.pointerReleased(x, y);
-        screenView.pendingCommand = widgets.menuPanel.chosenCommand();
-    }
+    if (release.menuPanelRelease) screenView.pendingCommand = widgets.menuPanel.chooseAt(x, y);
     if (release.toolPanelTakeClick) screenView.releasedToolButton = widgets.toolPanel.takeClick();
     switch (release.action) {
     case ReleaseAction::RunPendingCommand: RunPendingCommand(); break;
@@ -118,14 +115,10 @@ void CaptureApp::OnRButtonUp(int x, int y) {
         break;
     }
     case RightRelease::MenuPanelRelease:
-        widgets.menuPanel.pointerReleased(x, y);
-        screenView.pendingCommand = widgets.menuPanel.chosenCommand();
+        screenView.pendingCommand = widgets.menuPanel.chooseAt(x, y);
         RunPendingCommand();
         break;
-    case RightRelease::OpenMenuPanel:
-        widgets.menuPanel.moveTo(x, y);
-        widgets.menuPanel.setVisible(true);
-        break;
+    case RightRelease::OpenMenuPanel: widgets.menuPanel.openAt(x, y); break;
     }
     screenView.invalidateOverlays();
 }

@@ -12,6 +12,7 @@ void CaptureApp::ApplySettings() {
     // its visibility; the tool panel recounts its present buttons, remakes its 24 x 24 shadow
     // strips, takes the size count x 28 - 2 by 28 and toolPanelShown as its visibility; the
     // magnifier, the tool panel, both information labels and the menu panel take drawShadow.
+    widgets.menuPanel.setShadow(settings.drawShadow != 0);
     screenView.invalidateOverlays();
 }
 

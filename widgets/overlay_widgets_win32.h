@@ -9,6 +9,7 @@
 #include "screen/screen_view_win32.h"
 #include "settings/settings.h"
 #include "shell/rect.h"
+#include "widgets/menu_panel_win32.h"
 #include "widgets/tool_panel_win32.h"
 
 namespace zel {
@@ -37,17 +38,6 @@ public:
     void showCentred(const Rect& over, const char* text) {}
 };
 
-class MenuPanel : public PendingWidget {
-public:
-    void moveTo(int x, int y) {}
-    void pointerMoved(int x, int y) {}
-    void pointerReleased(int x, int y) {}
-    // The chosen command, 0 for none.
-    int chosenCommand() { return 0; }
-    // The check marks of the format and mode items follow the settings.
-    void refreshChecks(const Settings& settings) {}
-};
-
 // The five widgets, in drawing order (later on top), put into the screen view's overlay list.
 struct OverlayWidgets {
     Magnifier magnifier;
@@ -62,6 +52,10 @@ struct OverlayWidgets {
         toolPanel.place(owner);
         toolPanel.loadIconStrip(instance);
         toolPanel.init(&view.selection, settings);
+        // Built once, from the command menu (sub-menu 0 of menu 125); hidden until a right click.
+        menuPanel.place(owner);
+        menuPanel.build(GetSubMenu(view.menu(), 0));
+        menuPanel.setShadow(settings.drawShadow != 0);
     }
 
     void attach(ScreenView& view) {
