@@ -41,7 +41,9 @@ bool Encode(std::FILE* file, const Image& image, int quality, std::uint8_t* rowB
     cinfo.in_color_space = JCS_EXT_BGR;  // the DIB's byte order, converted by libjpeg-turbo's SIMD code
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
-    cinfo.optimize_coding = FALSE;  // baseline with the standard tables, as a reader expects
+    // Huffman tables made for the image: the same coefficients in fewer bytes, still a baseline
+    // (SOF0) file that every decoder reads.
+    cinfo.optimize_coding = TRUE;
     jpeg_start_compress(&cinfo, TRUE);
     JSAMPROW rows[kRowsPerCall];
     const bool direct = image.bitCount() == 24;

@@ -21,6 +21,7 @@
 #include "output/image_file.h"
 #include "output/image_library.h"
 #include "output/image_writer.h"
+#include "output/png_writer.h"
 
 namespace zel {
 namespace {
@@ -282,6 +283,33 @@ TEST_F(ImageWriterTest, PngOfWindowsBesideAPhotoStaysExact) {
     ASSERT_TRUE(DecodePng(p, d));
     EXPECT_EQ(d.width, 400);
     ExpectSamePixels(*img, d);
+}
+
+// Both deflate paths (one libdeflate call, zlib band by band) with every filter, on 24-bit rows and
+// on palette rows: the filter bytes, the IDAT framing and the CRCs as libpng checks them.
+TEST_F(ImageWriterTest, PngOfEveryFilterAndDeflatePathDecodesExactly) {
+    const struct { PngDeflate deflate; const char* name; } engines[] = {{PngDeflate::kLibdeflate, "libdeflate"},
+                                                                        {PngDeflate::kZlib, "zlib"}};
+    const PngFilter filters[] = {PngFilter::kAuto,    PngFilter::kNone,  PngFilter::kSub,    PngFilter::kUp,
+                                 PngFilter::kAverage, PngFilter::kPaeth, PngFilter::kEntropy};
+    auto desk = Desktop(400, 160);
+    auto palette = Desktop(123, 70);
+    ASSERT_TRUE(palette->to8());
+    for (const Image* img : {desk.get(), palette.get()})
+        for (const auto& e : engines)
+            for (PngFilter f : filters)
+                for (int level : {1, 6, 12}) {
+                    SCOPED_TRACE(std::string(e.name) + " filter " + std::to_string(int(f)) + " level " +
+                                 std::to_string(level) + " bits " + std::to_string(img->bitCount()));
+                    PngSettings s = DefaultPngSettings(img->bitCount());
+                    s.deflate = e.deflate, s.filter = f, s.level = level;
+                    s.photoShare = 2;  // the whole-image path even for this photo-heavy picture
+                    const std::string p = path("f.png");
+                    ASSERT_TRUE(WritePngWith(*img, p.c_str(), s));
+                    Decoded d;
+                    ASSERT_TRUE(DecodePng(p, d));
+                    ExpectSamePixels(*img, d);
+                }
 }
 
 std::unique_ptr<Image> Smooth(int w, int h) {
