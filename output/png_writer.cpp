@@ -52,6 +52,8 @@ constexpr int kLevelUi = 7;
 constexpr int kLevel8 = 9;
 constexpr double kPhotoImage = 0.4;
 constexpr int kSampleStep = 7;  // rows between samples of the photo share
+constexpr int kTrialLevel = 1;
+constexpr int kTrialEvery = 16;
 
 // libpng reports errors by longjmp: the functions it can jump out of hold no C++ objects.
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -82,7 +84,10 @@ public:
     double flatness(const std::uint8_t* row) const {
         std::size_t same = 0, stretch = 0, photo = 0;
         for (std::size_t i = bpp_; i < n_; i += bpp_) {
-            if (std::memcmp(row + i, row + i - bpp_, bpp_) == 0) {
+            // Three bytes compared inline: memcmp's call costs more than the comparison.
+            const bool repeat = bpp_ == 3 ? row[i] == row[i - 3] && row[i + 1] == row[i - 2] && row[i + 2] == row[i - 1]
+                                          : std::memcmp(row + i, row + i - bpp_, bpp_) == 0;
+            if (repeat) {
                 ++same;
                 if (stretch >= kPhotoStretch) photo += stretch;
                 stretch = 0;
@@ -103,10 +108,11 @@ public:
         return c;
     }
 
-    void apply(int type, const std::uint8_t* row, const std::uint8_t* prev, std::uint8_t* out) const {
+    void apply(int type, const std::uint8_t* __restrict row, const std::uint8_t* __restrict prev,
+               std::uint8_t* __restrict out) const {
         if (!prev) prev = zero_.data();
         out[0] = std::uint8_t(type);
-        std::uint8_t* o = out + 1;
+        std::uint8_t* __restrict o = out + 1;
         const std::size_t n = n_, bpp = bpp_;
         switch (type) {
             case 0: std::memcpy(o, row, n); break;
@@ -184,6 +190,11 @@ public:
         if (indexed_) return image_.row(y);
         // PNG stores red first; the DIB blue first.
         std::uint8_t* rgb = rgbRows_ + std::size_t(y & 1) * rowBytes_;
+        if (image_.bitCount() == 24) {
+            const std::uint8_t* bgr = image_.row(y);
+            for (std::size_t i = 0; i < rowBytes_; i += 3) rgb[i] = bgr[i + 2], rgb[i + 1] = bgr[i + 1], rgb[i + 2] = bgr[i];
+            return rgb;
+        }
         image_.rowToBgr(y, rgb);
         for (std::size_t i = 0; i < rowBytes_; i += 3) {
             const std::uint8_t t = rgb[i];
@@ -204,7 +215,7 @@ enum class RowKind { kFlat, kPhoto };
 
 // Filters one row as the settings ask; tells flat rows (None chosen) from photo rows.
 RowKind FilterRow(RowFilter& filter, const PngSettings& s, bool indexed, const std::uint8_t* row,
-                  const std::uint8_t* prev, std::uint8_t* out) {
+                  const std::uint8_t* prev, std::uint8_t* out, int flatFilter = kFlatFilter) {
     switch (s.filter) {
         case PngFilter::kNone: filter.apply(0, row, prev, out); return RowKind::kFlat;
         case PngFilter::kSub: filter.apply(1, row, prev, out); return RowKind::kPhoto;
@@ -220,7 +231,7 @@ RowKind FilterRow(RowFilter& filter, const PngSettings& s, bool indexed, const s
     }
     const double flat = filter.flatness(row);
     if (flat >= kFlatRow) {
-        filter.apply(kFlatFilter, row, prev, out);
+        filter.apply(flatFilter, row, prev, out);
         return RowKind::kFlat;
     }
     // Rows with photo content take the filter of least entropy as it is: the bias towards None
@@ -374,18 +385,52 @@ double PhotoShare(const Image& image, const RowFilter& filter, std::uint8_t* rgb
     return rows ? double(photo) / rows : 0;
 }
 
-// Filters the whole image into one buffer.
-void FilterImage(const Image& image, const PngSettings& s, RowFilter& filter, std::uint8_t* rgbRows,
-                   std::uint8_t* filtered) {
+// Filters the whole image into one buffer. Flat rows take None or Paeth, whichever deflates the
+// smaller in a fast trial on every kTrialEvery-th band of kBandRows rows: Paeth wins on windows
+// (rows like the one above turn to zeros), None on text over a plain background (glyphs repeat
+// exactly), and a band's choice holds for the bands after it.
+bool FilterImage(const Image& image, const PngSettings& s, RowFilter& filter, std::uint8_t* rgbRows,
+                 std::uint8_t* filtered) {
     const bool indexed = image.bitCount() == 8;
-    const std::size_t rowBytes = PngRowBytes(image);
+    const std::size_t rowBytes = PngRowBytes(image), stride = rowBytes + 1;
     const RowSource source(image, rgbRows);
-    const std::uint8_t* prev = nullptr;
-    for (int y = 0; y < image.height(); ++y) {
-        const std::uint8_t* row = source.row(y);
-        FilterRow(filter, s, indexed, row, prev, filtered + std::size_t(y) * (rowBytes + 1));
-        prev = row;
+    const bool trials = !indexed && s.filter == PngFilter::kAuto;
+    std::vector<std::uint8_t> trial, scratch;
+    libdeflate_compressor* fast = nullptr;
+    if (trials) {
+        trial.resize(stride * kBandRows);
+        fast = libdeflate_alloc_compressor(kTrialLevel);
+        if (!fast) return false;
+        scratch.resize(libdeflate_deflate_compress_bound(fast, trial.size()));
     }
+    auto pass = [&](int y0, int rows, std::uint8_t* out, int flatFilter) {
+        const std::uint8_t* prev = y0 > 0 ? source.row(y0 - 1) : nullptr;
+        bool flat = false;
+        for (int r = 0; r < rows; ++r) {
+            const std::uint8_t* row = source.row(y0 + r);
+            flat |= FilterRow(filter, s, indexed, row, prev, out + std::size_t(r) * stride, flatFilter) == RowKind::kFlat;
+            prev = row;
+        }
+        return flat;
+    };
+    int flatFilter = kFlatFilter;
+    for (int y0 = 0, band = 0; y0 < image.height(); y0 += kBandRows, ++band) {
+        const int rows = std::min(kBandRows, image.height() - y0);
+        std::uint8_t* out = filtered + std::size_t(y0) * stride;
+        const bool anyFlat = pass(y0, rows, out, flatFilter);
+        if (!trials || !anyFlat || band % kTrialEvery != 0) continue;
+        const int other = flatFilter == 0 ? 4 : 0;
+        pass(y0, rows, trial.data(), other);
+        const std::size_t n = std::size_t(rows) * stride;
+        const std::size_t mine = libdeflate_deflate_compress(fast, out, n, scratch.data(), scratch.size());
+        const std::size_t theirs = libdeflate_deflate_compress(fast, trial.data(), n, scratch.data(), scratch.size());
+        if (theirs && mine && theirs < mine) {
+            std::memcpy(out, trial.data(), n);
+            flatFilter = other;
+        }
+    }
+    if (fast) libdeflate_free_compressor(fast);
+    return true;
 }
 
 }  // namespace
@@ -413,7 +458,7 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
                         PhotoShare(image, filter, rgbRows.data()) < settings.photoShare);
     if (whole) {
         std::vector<std::uint8_t> filtered(filteredSize);
-        FilterImage(image, settings, filter, rgbRows.data(), filtered.data());
+        if (!FilterImage(image, settings, filter, rgbRows.data(), filtered.data())) return file.commit(false);
         libdeflate_compressor* c = libdeflate_alloc_compressor(std::clamp(settings.level, 0, 12));
         if (!c) return file.commit(false);
         std::vector<std::uint8_t> stream(libdeflate_zlib_compress_bound(c, filteredSize));
