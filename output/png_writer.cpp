@@ -33,7 +33,7 @@ constexpr float kNoneBias = 0.7f;
 // Rows less flat than this are photo rows, whose filter is chosen by entropy alone.
 constexpr double kPhotoRow = 0.5;
 constexpr float kPhotoBias = 1.0f;
-// Flat rows: Paeth, which codes a row like the one above as zeros and keeps horizontal runs.
+// Flat rows start with Paeth (a row like the one above turns to zeros); see FilterImage.
 constexpr int kFlatFilter = 4;
 // A band counts as UI content when this share of its rows is flat.
 constexpr double kFlatBand = 0.9;
@@ -44,7 +44,8 @@ constexpr double kTextureBand = 0.12;
 // searches lose nothing and save much time, from smooth gradients, whose residues repeat in long
 // patterns that only a patient search finds (a lower level there costs up to 7%).
 constexpr double kCoarseBand = 0.7;  // below: level 4
-constexpr double kMediumBand = 0.85;  // below: level 5; above: level 6 searching on past good matches
+constexpr double kMediumBand = 0.85;  // below: level 5; above: level 6
+constexpr int kGrainChain = 2;  // match tries per position at level 4
 // libdeflate levels of screenshots (above 7 the time passes libpng's at level 6 for 1-2% less)
 // and of palette images (a third of the bytes); images with at least kPhotoImage photo rows go
 // through zlib.
@@ -316,6 +317,9 @@ void DeflateBands(png_structp png, const PngJob& job) {
                     z.next_out = job.out;
                     z.avail_out = kOutBuffer;
                 }
+                // Coarse texture (grain): matches are rare and short, so two tries per position
+                // find nearly all of them, at a third of the time of zlib's 16.
+                if (wantLevel == 4) deflateTune(&z, 4, 4, 16, kGrainChain);
                 strategy = want;
                 level = wantLevel;
             }
