@@ -14,15 +14,14 @@ struct FaceCase {
     const wchar_t* realised;  // font of fonts-ipafont-gothic
 };
 
-// The font file's own name: a replaced face keeps the requested name as its family and face.
-std::wstring RealisedFont(HDC dc) {
+// The font file's full name: a replaced face keeps the requested name as its family and face.
+std::wstring FullFontName(HDC dc) {
     const UINT size = GetOutlineTextMetricsW(dc, 0, nullptr);
     if (size == 0) return L"";
     std::vector<char> buffer(size);
     auto* metrics = reinterpret_cast<OUTLINETEXTMETRICW*>(buffer.data());
     if (!GetOutlineTextMetricsW(dc, size, metrics)) return L"";
-    const std::wstring full(reinterpret_cast<const wchar_t*>(buffer.data() + reinterpret_cast<size_t>(metrics->otmpFullName)));
-    return full.substr(0, full.find(L' '));
+    return reinterpret_cast<const wchar_t*>(buffer.data() + reinterpret_cast<size_t>(metrics->otmpFullName));
 }
 
 TEST(WineFonts, JapaneseFacesAreTheIpaFontsWithEveryGlyph) {
@@ -48,7 +47,8 @@ TEST(WineFonts, JapaneseFacesAreTheIpaFontsWithEveryGlyph) {
         HFONT font = CreateFontIndirectW(&desc);
         ASSERT_NE(font, nullptr);
         HGDIOBJ old = SelectObject(dc, font);
-        EXPECT_TRUE(RealisedFont(dc) == c.realised) << "realised with another font";
+        const std::wstring full = FullFontName(dc);
+        EXPECT_TRUE(full.substr(0, full.find(L' ')) == c.realised) << "realised with another font";
         std::wstring glyphs(text.size(), L'\0');
         ASSERT_EQ(GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()),
                                    reinterpret_cast<WORD*>(glyphs.data()), GGI_MARK_NONEXISTING_GLYPHS),
@@ -61,6 +61,22 @@ TEST(WineFonts, JapaneseFacesAreTheIpaFontsWithEveryGlyph) {
         SelectObject(dc, old);
         DeleteObject(font);
     }
+    DeleteDC(dc);
+}
+
+// Caption buttons draw their marks with Marlett (Wine's own fonts, fonts-wine); without it they
+// show the letters that stand for the marks.
+TEST(WineFonts, MarlettIsThere) {
+    LOGFONTW desc{};
+    desc.lfHeight = 12;
+    desc.lfCharSet = SYMBOL_CHARSET;
+    lstrcpynW(desc.lfFaceName, L"Marlett", LF_FACESIZE);
+    HFONT font = CreateFontIndirectW(&desc);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    EXPECT_NE(FullFontName(dc).find(L"Marlett"), std::wstring::npos);
+    SelectObject(dc, old);
+    DeleteObject(font);
     DeleteDC(dc);
 }
 
