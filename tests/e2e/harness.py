@@ -170,6 +170,12 @@ class Desk:
         return subprocess.run(["wine", self.poke_exe, *map(str, args)], env=self.env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
 
+    def poke_output(self, *args):
+        """Runs poke.exe and returns (exit code, what it printed)."""
+        assert self.poke_exe, "run with --poke"
+        r = subprocess.run(["wine", self.poke_exe, *map(str, args)], env=self.env, capture_output=True, text=True)
+        return r.returncode, r.stdout
+
     def clipboard(self, target):
         """The X clipboard's content as `target` (e.g. image/bmp), read while its owner runs."""
         r = subprocess.run(["xclip", "-selection", "clipboard", "-t", target, "-o"], env=self.env,
