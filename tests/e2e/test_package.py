@@ -119,10 +119,12 @@ def test_the_zip_holds_the_program_the_guides_and_the_licences_under_one_version
 
 def test_unpacked_into_a_japanese_folder_with_a_space_it_saves_copies_and_keeps_its_settings(package, desk):
     picture = desk.show_picture(0)
-    unpacked = desk.tmp / "ゼルコバ 試験"
+    # On the prefix's drive C:, where a user would unpack it.
+    unpacked = desk.prefix / "drive_c" / "ゼルコバ 試験"
     with zipfile.ZipFile(package) as z:
         z.extractall(unpacked)
     folder = next(unpacked.iterdir())
+    folder_win = "C:\\ゼルコバ 試験\\" + folder.name + "\\"
     program = harness.Program(desk, folder / "zelkovar.exe", folder=folder)
     program.start()
     program.main_window()
@@ -150,4 +152,4 @@ def test_unpacked_into_a_japanese_folder_with_a_space_it_saves_copies_and_keeps_
     assert sorted(p.name for p in folder.iterdir()) == sorted(
         ["zelkovar.exe", JA_GUIDE, "README.txt", "licenses", "img0000.bmp", "zel_setting.bin"])
     settings = program.settings_path.read_bytes()
-    assert settings == harness.settings_bytes(harness.win_path(folder), sequenceNumber=1)
+    assert settings == harness.settings_bytes(folder_win, sequenceNumber=1)
