@@ -2,6 +2,8 @@
 the test display) shows the icon, and real clicks on it reach the program as the shell sends them,
 not as a posted callback. Also the icon coming back after Explorer restarts ("TaskbarCreated"),
 and the two commands of the icon's menu."""
+from PIL import Image, ImageChops
+
 import harness
 from harness import differing_pixels, wait_for, window_boxes
 
@@ -35,17 +37,9 @@ def icon_box(desk):
     if right <= left or bottom <= top:
         return None
     client = desk.screenshot().crop((left, top, right, bottom))
-    background = client.getpixel((client.width - 1, client.height - 1))
-    box = None
-    pixels = client.load()
-    for y in range(client.height):
-        for x in range(client.width):
-            if pixels[x, y] != background:
-                box = (x, y, x + 1, y + 1) if box is None else (
-                    min(box[0], x), min(box[1], y), max(box[2], x + 1), max(box[3], y + 1))
-    if box is None:
-        return None
-    return (left + box[0], top + box[1], left + box[2], top + box[3])
+    background = Image.new("RGB", client.size, client.getpixel((client.width - 1, client.height - 1)))
+    box = ImageChops.difference(client, background).getbbox()
+    return (left + box[0], top + box[1], left + box[2], top + box[3]) if box else None
 
 
 def tray_icon(desk, timeout=10):
