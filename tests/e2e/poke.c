@@ -7,7 +7,7 @@
  *   poke windows            lists the top-level windows: "class|title|visible|left top right bottom"
  *   poke client CLASS       prints the client rectangle of the top-level window of CLASS in screen
  *                           coordinates ("left top right bottom"); 2 when there is none
- * Exits 1 when the program's window (class "CORE") is not there. */
+ * Exits 1 when the program's window (class "CORE") is not there, except for the last two. */
 #include <windows.h>
 #include <shellapi.h>
 #include <stdio.h>
@@ -26,8 +26,18 @@ static BOOL CALLBACK List(HWND w, LPARAM unused) {
 
 int main(int argc, char** argv) {
     HWND w = FindWindowA("CORE", NULL);
-    if (!w || argc < 2) return 1;
+    if (argc < 2) return 1;
     if (strcmp(argv[1], "windows") == 0) return !EnumWindows(List, 0);
+    if (strcmp(argv[1], "client") == 0 && argc > 2) {
+        HWND target = FindWindowA(argv[2], NULL);
+        RECT r;
+        POINT origin = {0, 0};
+        if (!target || !IsWindowVisible(target) || !GetClientRect(target, &r) || !ClientToScreen(target, &origin))
+            return 2;
+        printf("%ld %ld %ld %ld\n", origin.x, origin.y, origin.x + r.right, origin.y + r.bottom);
+        return 0;
+    }
+    if (!w) return 1;
     if (strcmp(argv[1], "restore") == 0) {
         ShowWindow(w, SW_RESTORE);
         SetForegroundWindow(w);
@@ -48,15 +58,6 @@ int main(int argc, char** argv) {
     }
     if (strcmp(argv[1], "taskbar-created") == 0) {
         return PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0) ? 0 : 3;
-    }
-    if (strcmp(argv[1], "client") == 0 && argc > 2) {
-        HWND target = FindWindowA(argv[2], NULL);
-        RECT r;
-        POINT origin = {0, 0};
-        if (!target || !IsWindowVisible(target) || !GetClientRect(target, &r) || !ClientToScreen(target, &origin))
-            return 2;
-        printf("%ld %ld %ld %ld\n", origin.x, origin.y, origin.x + r.right, origin.y + r.bottom);
-        return 0;
     }
     return 1;
 }

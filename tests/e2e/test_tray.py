@@ -21,10 +21,11 @@ def start_hidden_in_tray(desk, program):
     other = desk.start_xterm()
     program.start()
     main = program.main_window()
-    tray_icon(desk)
     desk.xdotool("windowfocus", main[0])
     desk.xdotool("windowfocus", other)
     wait_for("the window to hide", lambda: desk.poke("state") == HIDDEN)
+    # Only now: the full-screen window covers the tray window, and its frozen picture may show it.
+    tray_icon(desk)
     return main
 
 
@@ -82,7 +83,7 @@ def test_a_click_on_the_tray_icon_itself_restores_the_window(desk, program):
     desk.show_picture(0)
     main = start_hidden_in_tray(desk, program)
     assert_restores_with_a_fresh_picture(desk, program, 1)
-    assert icon_box(desk), "the icon stays"
+    assert desk.windows("Wine System Tray"), "the icon stays (the tray window goes with the last one)"
     desk.xdotool("windowfocus", main[0])
     desk.key("Escape")
     assert program.wait_exit(20) == 0
