@@ -1,7 +1,5 @@
 #include "app/capture_app_win32.h"
 
-#include <cstring>
-
 #include "resources/resource_ids.h"
 #include "screen/pointer_logic.h"
 
@@ -12,13 +10,12 @@ CaptureApp::CaptureApp() = default;
 CaptureApp& App() { return *static_cast<CaptureApp*>(theApp); }
 
 bool CaptureApp::Init() {
-    firstRun = FALSE;
-    std::memcpy(settings.versionTag, Settings::kVersion, sizeof settings.versionTag);
+    firstRun = false;
     if (!settings.read(AppModuleDirectory())) {
         settings.defaults(AppModuleDirectory());
-        firstRun = TRUE;
+        firstRun = true;
     }
-    cursors.load(AppInstance(), &settings);
+    cursors.load(AppInstance());
 
     char saveAsTitle[ImageSaver::kTitleSize] = "";
     LoadStringA(AppInstance(), IDS_SAVE_AS_TITLE, saveAsTitle, sizeof saveAsTitle);
@@ -27,11 +24,17 @@ bool CaptureApp::Init() {
     imageSaver.addStandardFilters();
     imageSaver.filterIndex = kFilterIndexBmp;
     imageSaver.bind(settings);  // a missing folder is only told when the settings dialog binds
+    imageSaver.hooks.showNotice = [this](const char* text) {
+        widgets.noticeLabel.showCentred(screenView.selection.bounds(), text);
+    };
+    imageSaver.hooks.refreshMenuChecks = [this] { widgets.menuPanel.refreshChecks(settings); };
 
     if (!screenView.Init(settings)) return false;
+    widgets.attach(screenView);
 
     style = WS_POPUP;
-    leftButtonHeld = cancelDelayedMinimize = focusGuard = fixedWindow = FALSE;
+    leftButtonHeld = 0;
+    cancelDelayedMinimize = focusGuard = fixedWindow = false;
     // The window is created where Minimize puts it: its first focus runs Restore, whose grab must
     // see the desktop, not the program's own unpainted window.
     x = y = -16;
@@ -42,9 +45,6 @@ bool CaptureApp::Init() {
     accelerators = LoadAcceleratorsA(AppInstance(), MAKEINTRESOURCEA(IDR_ACCELERATORS));
     CreateBackBuffer(screenView.screenWidth(), screenView.screenHeight(), 0, false);
 
-    minimizeAfterCopy = &settings.minimizeAfterCopy;
-    trayMode = &settings.trayMode;
-    autoSelectOnDoubleClick = &settings.autoSelectOnDoubleClick;
     taskbarCreatedMessage_ = RegisterWindowMessageA("TaskbarCreated");
     return true;
 }
@@ -58,9 +58,9 @@ bool CaptureApp::OnIdle() {
 bool CaptureApp::OnExit() {
     screenView.releaseMenuAndFont();
     settings.write(AppModuleDirectory());
-    if (trayMode && *trayMode) {
+    if (settings.trayMode) {
         Shell_NotifyIconA(NIM_DELETE, &trayIcon);
-        *trayMode = 0;
+        settings.trayMode = 0;
     }
     return true;
 }
@@ -75,7 +75,7 @@ bool CaptureApp::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         // arrow back before every move, and the pointer would flicker between the two.
         POINT p{};
         GetCursorPos(&p);
-        setZoneCursor(PointerZone(pointerState(), pointerFacts(p.x, p.y)), leftButtonHeld != FALSE);
+        setZoneCursor(PointerZone(pointerState(), pointerFacts(p.x, p.y)), leftButtonHeld != 0);
         return true;
     }
     if (message == kTrayCallbackMessage) {
@@ -83,15 +83,14 @@ bool CaptureApp::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return true;
     }
     if (taskbarCreatedMessage_ && message == taskbarCreatedMessage_) {
-        if (trayMode && *trayMode) AddTrayIcon();
+        if (settings.trayMode) AddTrayIcon();
         return false;
     }
     return false;
 }
 
 void CaptureApp::OnDraw(HDC dc) {
-    screenView.drawSnapshot(dc);
-    screenView.selection.drawFrame(dc, fixedWindow != FALSE);
+    screenView.compose(dc, fixedWindow);
 }
 
 }  // namespace zel

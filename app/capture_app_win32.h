@@ -13,7 +13,8 @@
 #include "screen/pointer_logic.h"
 #include "screen/screen_view_win32.h"
 #include "settings/settings.h"
-#include "shell/core_app.h"
+#include "shell/core_app_win32.h"
+#include "widgets/overlay_widgets_win32.h"
 
 namespace zel {
 
@@ -31,7 +32,7 @@ public:
     void OnDraw(HDC dc) override;
     void OnSetFocus(WPARAM lostFocus) override;
     void OnKillFocus(WPARAM getsFocus) override;
-    // Pointer and keys (screen/pointer_input_win32.cpp).
+    // Pointer and keys (pointer_input_win32.cpp).
     void OnMouseMove(int x, int y) override;
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
@@ -51,6 +52,17 @@ public:
     bool ExitOrMinimize(WPARAM wParam);
     // Space and command 40008: magnifierShown flips, the magnifier follows it.
     void ToggleMagnifier();
+    // The save commands: capture (anew in fixed mode), the dialog or the next sequential name,
+    // the messages, the notice and the top-most band. True when a file was written.
+    bool SaveCommand(bool saveAs);
+    // Commands 40001 (full colour) and 40004 (reduced) and the tool panel's copy buttons: the
+    // selection cut from the snapshot as last taken, on the clipboard (message string 3 when that
+    // failed); then, whatever happened, Minimize when minimizeAfterCopy is on.
+    void CopyCommand(bool reduced);
+    // Command 40026 (app/settings_command_win32.cpp): the settings dialog, applied on OK.
+    void SettingsCommand();
+    // After the record changed under the parts that keep a state of their own from it.
+    void ApplySettings();
 
     static constexpr UINT kTrayCallbackMessage = WM_USER + 71;  // 1095
     static constexpr DWORD kDelayedMinimizeMs = 300;
@@ -59,21 +71,21 @@ public:
     CursorTable cursors;
     ScreenView screenView;
     ImageSaver imageSaver;
-    BOOL leftButtonHeld = FALSE;
-    BOOL cancelDelayedMinimize = FALSE;
-    BOOL focusGuard = FALSE;
-    BOOL fixedWindow = FALSE;
-    BOOL firstRun = FALSE;
-    int32_t* minimizeAfterCopy = nullptr;
-    int32_t* trayMode = nullptr;
-    int32_t* autoSelectOnDoubleClick = nullptr;
+    OverlayWidgets widgets;
+    int leftButtonHeld = 0;  // shared with the pointer logic, which takes it as an int
+    bool cancelDelayedMinimize = false;
+    bool focusGuard = false;
+    bool fixedWindow = false;
+    bool firstRun = false;
     NOTIFYICONDATAA trayIcon{};
 
 private:
     PointerState pointerState();
     PointerFacts pointerFacts(int x, int y) const;
+    // A string-table text in a message box over the window, with focusGuard set first.
+    void ShowMessage(const char* text);
     // Takes the menu panel's chosen command and runs it (low word not 0).
-    void runPendingCommand();
+    void RunPendingCommand();
     void RunCommand(const CommandEntry& command);
 
     void OnTrayNotify(LPARAM event);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "output/format_code.h"
+#include "settings/format_code.h"
 
 namespace zel {
 

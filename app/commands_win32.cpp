@@ -2,27 +2,24 @@
 // marks afterwards) or 0 (nothing more). The cases and their order are the command table's.
 #include "app/capture_app_win32.h"
 #include "app/command_table.h"
-#include "app/format_select.h"
-#include "output/clipboard_copy_win32.h"
+#include "settings/format_select.h"
 
 namespace zel {
 
 void CaptureApp::ToggleMagnifier() {
     settings.magnifierShown = settings.magnifierShown ? 0 : 1;
-    // The magnifier's setVisible (magnifierShown) goes here with the magnifier.
+    widgets.magnifier.setVisible(settings.magnifierShown != 0);
 }
 
 void CaptureApp::RunCommand(const CommandEntry& command) {
     switch (command.action) {
-    case CommandAction::SettingsDialog:
-        // The settings dialog opens here (with focusGuard set first), with the settings dialog.
-        break;
+    case CommandAction::SettingsDialog: SettingsCommand(); break;
     case CommandAction::ToggleMagnifier: ToggleMagnifier(); break;
     case CommandAction::ClearSelection:
         screenView.selection.clear();
         screenView.invalidateOverlays();
         break;
-    case CommandAction::ToggleTray: SetTray(!*trayMode); break;
+    case CommandAction::ToggleTray: SetTray(!settings.trayMode); break;
     case CommandAction::BackFromTray:
         SetTray(false);
         Minimize();
@@ -30,17 +27,17 @@ void CaptureApp::RunCommand(const CommandEntry& command) {
     case CommandAction::FixWindow:
         // Fixed-window mode starts here (fixedWindow, screenView.setFixed (true)), with that mode.
         break;
-    case CommandAction::SaveSequential: imageSaver.save(false); break;
-    case CommandAction::SaveAs: imageSaver.save(true); break;
+    case CommandAction::SaveSequential: SaveCommand(false); break;
+    case CommandAction::SaveAs: SaveCommand(true); break;
     case CommandAction::OpenFolder: imageSaver.openFolder(); break;
     case CommandAction::OpenLastImage: imageSaver.openLastImage(); break;
     case CommandAction::SaveSequentialAs:
         SetFormat(settings, command.format, command.full);
-        imageSaver.save(false);
+        SaveCommand(false);
         break;
     // Both minimize afterwards when minimizeAfterCopy is on.
-    case CommandAction::Copy: CopySelectionToClipboard(false); break;
-    case CommandAction::CopyReduced: CopySelectionToClipboard(true); break;
+    case CommandAction::Copy: CopyCommand(false); break;
+    case CommandAction::CopyReduced: CopyCommand(true); break;
     case CommandAction::SetFormat: SetFormat(settings, command.format, command.full); break;
     case CommandAction::Exit:
     case CommandAction::Minimize: break;  // the exit-and-minimize routine's
@@ -57,8 +54,7 @@ int CaptureApp::OnCommand(WPARAM wParam) {
         RunCommand(*command);
         throw command->refreshMarks ? 1 : 0;
     } catch (int refreshMarks) {
-        // With the menu check marks, refreshMenuChecks (imageSaver) runs here when refreshMarks is 1.
-        (void)refreshMarks;
+        if (refreshMarks) widgets.menuPanel.refreshChecks(settings);
     }
     return 0;
 }

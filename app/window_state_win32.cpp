@@ -1,18 +1,22 @@
 // Putting the window away (minimized, or hidden behind the tray icon) and bringing it back; the
 // focusGuard protocol keeps the program's own modal windows from doing either.
-#include "app/ansi_text_win32.h"
+#include "shell/ansi_text_win32.h"
 #include "app/capture_app_win32.h"
 #include "app/command_ids.h"
 #include "resources/resource_ids.h"
-#include "shell/draw_helpers.h"
+#include "shell/draw_helpers_win32.h"
 
 namespace zel {
 
 void CaptureApp::Minimize() {
     if (fixedWindow || focusGuard) return;
+    // A delayed minimize still pending (a click outside, then the focus lost within its 300 ms)
+    // would otherwise put the window away again right after the next restore.
+    CancelDelayedCall();
+    cancelDelayedMinimize = false;
     SuspendIdle(true);
     MoveWindow(window, -16, -16, 8, 8, TRUE);
-    ShowWindow(window, trayMode && *trayMode ? SW_HIDE : SW_MINIMIZE);
+    ShowWindow(window, settings.trayMode ? SW_HIDE : SW_MINIMIZE);
 }
 
 void CaptureApp::Restore() {
@@ -29,15 +33,21 @@ void CaptureApp::Restore() {
     InvalidateRect(window, nullptr, FALSE);
 }
 
+void CaptureApp::ShowMessage(const char* text) {
+    // The box takes the focus; the focus coming back must not grab a new picture.
+    focusGuard = true;
+    MessageBoxA(window, text, "ZELKOVAR", MB_OK);
+}
+
 void CaptureApp::AddTrayIcon() { Shell_NotifyIconA(NIM_ADD, &trayIcon); }
 
 void CaptureApp::SetTray(bool on) {
     Shell_NotifyIconA(on ? NIM_ADD : NIM_DELETE, &trayIcon);
-    *trayMode = on ? 1 : 0;
+    settings.trayMode = on ? 1 : 0;
 }
 
 void CaptureApp::MinimizeCommand() {
-    fixedWindow = FALSE;
+    fixedWindow = false;
     screenView.setFixed(false);
     PostMessageA(window, WM_KILLFOCUS, 0, 0);
 }
@@ -55,20 +65,19 @@ bool CaptureApp::ExitOrMinimize(WPARAM wParam) {
 void CaptureApp::OnCreate(LPARAM) {
     char tip[64];
     InitNotifyIconData(&trayIcon, window, 0, icon, kTrayCallbackMessage, Cp932FromUtf8(u8"左クリックでキャプチャ", tip, sizeof tip));
-    if (*trayMode) SetTray(true);
+    if (settings.trayMode) SetTray(true);
 }
 
 void CaptureApp::OnSetFocus(WPARAM) {
     if (!fixedWindow) {
-        if (focusGuard) focusGuard = FALSE;
+        if (focusGuard) focusGuard = false;
         else Restore();
     }
     if (firstRun) {
-        firstRun = FALSE;
+        firstRun = false;
         char text[512] = {};
         LoadStringA(AppInstance(), IDS_FIRST_RUN, text, sizeof text);
-        focusGuard = TRUE;
-        MessageBoxA(window, text, "ZELKOVAR", MB_OK);
+        ShowMessage(text);
     }
 }
 
@@ -78,7 +87,7 @@ void CaptureApp::OnKillFocus(WPARAM) {
 
 bool CaptureApp::OnDelayedCall() {
     if (!cancelDelayedMinimize) PostMessageA(window, WM_KILLFOCUS, 0, 0);
-    cancelDelayedMinimize = FALSE;
+    cancelDelayedMinimize = false;
     return true;
 }
 
@@ -86,7 +95,7 @@ void CaptureApp::OnTrayNotify(LPARAM event) {
     switch (event) {
     case WM_LBUTTONUP:
         if (fixedWindow) break;
-        if (focusGuard) focusGuard = FALSE;
+        if (focusGuard) focusGuard = false;
         else Restore();
         break;
     case WM_RBUTTONUP: {

@@ -13,7 +13,7 @@ namespace {
 constexpr int kWidth = 3840;
 constexpr int kHeight = 2160;
 
-// 32-bit bottom-up rows, as GetDIBits hands over a 32-bit display.
+// 32-bit bottom-up rows, as a 32-bit DIB section holds them.
 class Screen {
 public:
     Screen() : bytes_(static_cast<size_t>(kWidth) * kHeight * 4) {}

@@ -11,7 +11,8 @@ namespace zel {
 namespace {
 
 struct Program {
-    int32_t grabOutside = 24, grabInside = 12, dragThreshold = 3, frameWidth = 2;
+    Settings settings = Settings::Defaults();
+    int32_t& dragThreshold = settings.dragThreshold;
     SelectionGeometry selection;
     int leftButtonHeld = 0;
     int pointerTarget = kTargetNothing;
@@ -20,7 +21,7 @@ struct Program {
 
     Program() {
         selection.setMaxSize(3840, 2160);
-        selection.linkSettings(&grabOutside, &grabInside, &dragThreshold, &frameWidth);
+        selection.linkSettings(&settings);
         facts.gridSize = 8;
         facts.magnifierShown = true;
     }

@@ -9,7 +9,7 @@ if(WIN32)
   # ANSI Windows APIs; 32-bit static program with no DLLs to ship. Sources stay UTF-8 with no
   # -fexec-charset=CP932: the C++20 <chrono> header holds a character cp932 lacks. User-visible
   # Japanese texts live in the string table; tests turn UTF-8 literals into cp932 at run time
-  # (tests/win32/ansi_text.h).
+  # (tests/win32/ansi_text_win32.h).
   add_compile_definitions(WINVER=0x0601 _WIN32_WINNT=0x0601 _WIN32_IE=0x0800 NOMINMAX)
   add_link_options(-static -static-libgcc -static-libstdc++)
   # Reproducible programs: no link time in the PE header.

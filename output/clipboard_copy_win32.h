@@ -6,12 +6,8 @@
 namespace zel {
 
 // Converts the image to 8-bit index colour first when reduced, then puts its packed DIB on the
-// clipboard. False when there is no image or the clipboard could not take it.
+// clipboard. False when there is no image, memory ran out in the conversion, or the clipboard
+// could not take it.
 bool CopyImageToClipboard(ImageBuffer& image, bool reduced);
-
-// Commands 40001 (full colour) and 40004 (reduced) and the tool panel's copy buttons: the
-// selection cut from the snapshot as last taken, on the clipboard; then, whatever happened,
-// Minimize when minimizeAfterCopy is on. An empty selection puts nothing on the clipboard.
-void CopySelectionToClipboard(bool reduced);
 
 }  // namespace zel

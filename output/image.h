@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "shell/helper_math.h"
+
 namespace zel {
 
 static_assert(std::endian::native == std::endian::little, "the packed DIB is stored little-endian");
@@ -123,9 +125,7 @@ private:
     std::size_t stride_ = 0;
 };
 
-// Bytes per stored row for a width and depth.
-constexpr std::size_t DibStride(int width, int bitCount) {
-    return ((static_cast<std::size_t>(width) * static_cast<std::size_t>(bitCount) + 31) / 32) * 4;
-}
+// Bytes per stored row for a width and depth: the program's one stride (RowStride).
+constexpr std::size_t DibStride(int width, int bitCount) { return static_cast<std::size_t>(RowStride(width, bitCount)); }
 
 }  // namespace zel

@@ -1,6 +1,12 @@
 #include "output/image_buffer.h"
 
+#include "settings/settings.h"
+
 namespace zel {
+
+ImageBuffer::ImageBuffer() {
+    for (std::size_t slot = 0; slot < quality_.size(); ++slot) quality_[slot] = Settings::Defaults().jpegQuality[slot];
+}
 
 void ImageBuffer::adopt(ImageHandle image) {
     free();

@@ -5,16 +5,14 @@
 #include <array>
 #include <cstdint>
 
-#include "output/format_code.h"
+#include "settings/format_code.h"
 #include "output/image_library.h"
 
 namespace zel {
 
 class ImageBuffer {
 public:
-    static constexpr std::array<int, kJpegSlots> kDefaultQuality = {80, 60, 40, 20};
-
-    ImageBuffer() = default;
+    ImageBuffer();
     ~ImageBuffer() { free(); }
     ImageBuffer(const ImageBuffer&) = delete;
     ImageBuffer& operator=(const ImageBuffer&) = delete;
@@ -42,7 +40,7 @@ public:
 private:
     ImageHandle image_ = nullptr;
     const ImageDescriptor* descriptor_ = nullptr;
-    std::array<int, kJpegSlots> quality_ = kDefaultQuality;
+    std::array<int, kJpegSlots> quality_{};  // the settings' first-run qualities until told
 };
 
 }  // namespace zel

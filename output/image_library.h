@@ -1,11 +1,11 @@
 // The image layer's operations on image handles, one named function each. The program uses only
-// these: cut (the Win32 layer's, which fills an ImageCreate24 image from a device context with
-// GetDIBits), describe, free, the three conversions, type from path and the three writers.
+// these: cut (the Win32 layer's, which copies rows of the snapshot's DIB section with
+// ImageFromRows24), describe, free, the three conversions, type from path and the three writers.
 #pragma once
 
 #include <cstdint>
 
-#include "output/format_code.h"
+#include "settings/format_code.h"
 #include "output/image.h"
 
 namespace zel {

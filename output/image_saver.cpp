@@ -1,26 +1,17 @@
 #include "output/image_saver.h"
 
-#include "app/format_select.h"
+#include "settings/format_select.h"
 #include "shell/cp932.h"
 
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <new>
+
+#include <sys/stat.h>
 
 namespace zel {
 namespace {
-
-// Copies at most size - 1 bytes and terminates, never leaving half a double-byte character.
-void CopyText(char* out, std::size_t size, const char* text, std::size_t length) {
-    std::size_t n = 0;
-    while (n < length && n + 1 < size) {
-        const std::size_t step = IsCp932LeadByte(static_cast<unsigned char>(text[n])) && n + 1 < length ? 2 : 1;
-        if (n + step + 1 > size) break;
-        n += step;
-    }
-    std::memcpy(out, text, n);
-    out[n] = '\0';
-}
 
 // The texts come from the string table, so they are not trusted as printf formats: each "%s" or
 // "%d" takes the next argument, "%%" is a percent sign, anything else is copied as it stands.
@@ -47,12 +38,14 @@ std::string FormatText(const std::string& format, std::initializer_list<std::str
     return out;
 }
 
-bool FileOpensForReading(const char* path) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
+// Any entry counts: a folder or a locked file of the next name would otherwise be "free" at every
+// try, and every save would fail on it.
+bool EntryExists(const char* path) {
+    struct stat info;
+    return ::stat(path, &info) == 0;
 }
+
+bool WriteImage(ImageBuffer& image, const char* path, FormatCode code) { return image.write(path, code); }
 
 }  // namespace
 
@@ -91,7 +84,10 @@ void SplitPath(const char* path, char* folder, char* name) {
     CopyText(name, ImageSaver::kPathSize, path + cut, length - cut);
 }
 
-ImageSaver::ImageSaver() { services.fileExists = FileOpensForReading; }
+ImageSaver::ImageSaver() {
+    services.fileExists = EntryExists;
+    services.writeImage = WriteImage;
+}
 
 void ImageSaver::clearFilters() {
     std::memset(filter_, 0, sizeof filter_);
@@ -210,7 +206,18 @@ FormatCode ImageSaver::formatForFilterIndex(int index) const {
 bool ImageSaver::writeTo(ImageBuffer& image, const char* path) {
     // The last saved file changes only when a file was written: the open commands and the notice
     // must not point at a file that is not there.
-    if (std::strlen(path) >= kPathSize || !image.write(path, settings_->currentFormat)) {
+    bool written = false;
+    if (std::strlen(path) < kPathSize) {
+        // A 4K screen reduced to 256 colours needs a lot of memory at once; running out fails
+        // this save, not the program.
+        try {
+            written = services.writeImage ? services.writeImage(image, path, settings_->currentFormat)
+                                          : image.write(path, settings_->currentFormat);
+        } catch (const std::bad_alloc&) {
+            written = false;
+        }
+    }
+    if (!written) {
         setMessage(kTextSaveFailed);
         return false;
     }

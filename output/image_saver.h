@@ -9,8 +9,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "output/format_code.h"
+#include "settings/format_code.h"
 #include "output/image_buffer.h"
+#include "resources/resource_ids.h"
 #include "settings/settings.h"
 
 namespace zel {
@@ -31,11 +32,11 @@ inline constexpr int kFilterIndexPng = 2;
 inline constexpr int kFilterIndexJpeg = 3;
 inline constexpr int kFilterIndexAll = 4;
 
-// String-table texts the saver formats.
-inline constexpr int kTextSaveFolderMissing = 2;  // %s folder, %s program folder
-inline constexpr int kTextSaveFailed = 3;
-inline constexpr int kTextSequenceLimit = 4;  // %d limit
-inline constexpr int kTextSaved = 7;  // %s file name
+// String-table texts the saver formats (their numbers are the resource script's).
+inline constexpr int kTextSaveFolderMissing = IDS_SAVE_FOLDER_MISSING;  // %s folder, %s program folder
+inline constexpr int kTextSaveFailed = IDS_SAVE_FAILED;
+inline constexpr int kTextSequenceLimit = IDS_SEQUENCE_LIMIT;  // %d limit
+inline constexpr int kTextSaved = IDS_SAVED;  // %s file name
 
 // 10 to the power digits: 1 for 0 digits or fewer; digits above 9 count as 9 (an int holds no more).
 int SequenceLimit(int digits);
@@ -56,12 +57,15 @@ public:
 
     // What the rules need from the system; the Win32 side fills in the system's own on bind.
     struct Services {
-        // Opening the file for reading succeeds. Defaults to the standard library's fopen.
+        // Something of that name exists (a file, a folder, one that cannot be opened): the name
+        // is taken. Defaults to the standard library's stat.
         std::function<bool(const char* path)> fileExists;
         // Makes the folder the current directory; false when it is missing.
         std::function<bool(const char* folder)> enterFolder;
         // A text of the string table ("" when missing).
         std::function<std::string(int id)> loadString;
+        // Converts and writes the image; defaults to ImageBuffer::write.
+        std::function<bool(ImageBuffer& image, const char* path, FormatCode code)> writeImage;
     };
     // Parts of other layers the save calls when set: the saved notice and the check marks.
     struct Hooks {
@@ -110,9 +114,6 @@ public:
     // The saved notice for the last saved file (string 7).
     std::string savedNotice() const;
 
-    // Win32: the whole save command (capture, dialog, messages, notice, top-most band); true when
-    // a file was written.
-    bool save(bool saveAs);
     // Win32: the shell's "open" on the folder part (40009) and on the full path (40010).
     void openFolder() const;
     void openLastImage() const;

@@ -1,8 +1,11 @@
 // The selection frame's four 8 x 8 monochrome stripe patterns, in phase order. Shared by the frame
-// drawing and by the art generator that writes bitmap resources 111-114, so it needs only <cstdint>.
+// drawing and by the art generator that writes bitmap resources 111-114, so it needs only
+// <cstdint> and the resource numbers.
 #pragma once
 
 #include <cstdint>
+
+#include "resources/resource_ids.h"
 
 namespace zel {
 
@@ -19,6 +22,7 @@ inline constexpr uint8_t kFramePatternRows[kFramePhaseCount][kFramePatternSize] 
 };
 
 // Bitmap resource of each phase.
-inline constexpr int kFramePatternResourceIds[kFramePhaseCount] = {114, 112, 113, 111};
+inline constexpr int kFramePatternResourceIds[kFramePhaseCount] = {IDB_FRAME_PHASE0, IDB_FRAME_PHASE1, IDB_FRAME_PHASE2,
+                                                                   IDB_FRAME_PHASE3};
 
 }  // namespace zel

@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+#include <optional>
+
+#include "shell/gdi_owner_win32.h"
+
 namespace zel {
 
 class MemoryDC {
@@ -11,31 +15,27 @@ public:
     MemoryDC() = default;
     MemoryDC(const MemoryDC&) = delete;
     MemoryDC& operator=(const MemoryDC&) = delete;
-    virtual ~MemoryDC() { MemoryDC::release(); }
+    ~MemoryDC() { release(); }
 
     // Releases what is held, then makes a DC compatible with reference and selects bitmap into it.
-    virtual bool attach(HDC reference, HBITMAP bitmap) {
+    bool attach(HDC reference, HBITMAP bitmap) {
         release();
-        dc_ = CreateCompatibleDC(reference);
+        dc_.reset(CreateCompatibleDC(reference));
         if (!dc_) return false;
-        previous_ = SelectObject(dc_, bitmap);
+        selected_.emplace(dc_.get(), bitmap);
         return true;
     }
 
-    virtual void release() {
-        if (dc_) {
-            SelectObject(dc_, previous_);
-            DeleteDC(dc_);
-        }
-        previous_ = nullptr;
-        dc_ = nullptr;
+    void release() {
+        selected_.reset();
+        dc_.reset();
     }
 
-    HDC dc() const { return dc_; }
+    HDC dc() const { return dc_.get(); }
 
 private:
-    HGDIOBJ previous_ = nullptr;
-    HDC dc_ = nullptr;
+    OwnedDC dc_;
+    std::optional<ScopedSelect> selected_;
 };
 
 }  // namespace zel

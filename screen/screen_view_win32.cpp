@@ -1,10 +1,11 @@
 #include "screen/screen_view_win32.h"
 
 #include "resources/resource_ids.h"
+#include "screen/auto_select.h"
 #include "screen/frame_patterns.h"
 #include "screen/memory_dc_win32.h"
-#include "shell/core_app.h"
-#include "shell/draw_helpers.h"
+#include "shell/core_app_win32.h"
+#include "shell/draw_helpers_win32.h"
 #include "shell/rect_win32.h"
 
 namespace zel {
@@ -19,91 +20,113 @@ void InvalidateDirty(const Rect& dirty) {
 
 }  // namespace
 
-bool ScreenView::Init(Settings& s) {
+bool ScreenView::Init(const Settings& s) {
     screenWidth_ = GetSystemMetrics(SM_CXSCREEN);
     screenHeight_ = GetSystemMetrics(SM_CYSCREEN);
-    displayDC_ = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    displayDC_.reset(CreateDCA("DISPLAY", nullptr, nullptr, nullptr));
     if (!displayDC_) return false;
     createSnapshot();
 
-    HBITMAP patterns[4] = {};
-    for (int phase = 0; phase < 4; ++phase) {
-        patterns[phase] = LoadBitmapA(AppInstance(), MAKEINTRESOURCEA(kFramePatternResourceIds[phase]));
-        if (!patterns[phase]) {
-            for (HBITMAP b : patterns) if (b) DeleteObject(b);
-            return false;
-        }
+    OwnedBitmap loaded[kFramePhaseCount];
+    for (int phase = 0; phase < kFramePhaseCount; ++phase) {
+        loaded[phase].reset(LoadBitmapA(AppInstance(), MAKEINTRESOURCEA(kFramePatternResourceIds[phase])));
+        if (!loaded[phase]) return false;
     }
+    // The selection owns the four from here on.
+    HBITMAP patterns[kFramePhaseCount];
+    for (int phase = 0; phase < kFramePhaseCount; ++phase) patterns[phase] = loaded[phase].release();
     if (!selection.setPatterns(patterns)) return false;
-    selection.linkSettings(&s.grabOutside, &s.grabInside, &s.dragThreshold, &s.frameWidth);
-    selection.linkFrameColors(&s.frameColor);
+    selection.linkSettings(&s);
     selection.hitCode = HitOutside;
     selection.setMaxSize(screenWidth_, screenHeight_);
-    regionGrabber.link(*this, selection);
 
-    settings = &s;
-    gridSize = &s.gridSize;
-    magnifierShown = &s.magnifierShown;
-    toolPanelShown = &s.toolPanelShown;
-    drawShadow = &s.drawShadow;
-    trayMode = &s.trayMode;
     pointerTarget = 0;
     releasedToolButton = -1;
     pendingCommand = 0;
-    fixed = FALSE;
+    fixed = false;
 
-    InitLogFont(&labelFontDesc_, "MS UI Gothic", 12);
-    labelFont_ = CreateFontIndirectA(&labelFontDesc_);
-    windowRegion_ = nullptr;
-    menu_ = LoadMenuA(AppInstance(), MAKEINTRESOURCEA(IDR_MENU));
+    LOGFONTA font;
+    InitLogFont(&font, "MS UI Gothic", 12);
+    labelFont_.reset(CreateFontIndirectA(&font));
+    menu_.reset(LoadMenuA(AppInstance(), MAKEINTRESOURCEA(IDR_MENU)));
     regionGrabber.setQualities(s.jpegQuality);
     return true;
 }
 
-void ScreenView::createSnapshot() {
-    if (snapshot_) DeleteObject(snapshot_);
-    snapshot_ = CreateCompatibleBitmap(displayDC_, screenWidth_, screenHeight_);
-}
+void ScreenView::createSnapshot() { snapshot_.Create(displayDC_.get(), screenWidth_, screenHeight_); }
 
 void ScreenView::grabScreen() {
     MemoryDC memory;
-    if (memory.attach(displayDC_, snapshot_))
-        BitBlt(memory.dc(), 0, 0, screenWidth_, screenHeight_, displayDC_, 0, 0, SRCCOPY);
+    if (memory.attach(displayDC_.get(), snapshot_.bitmap()))
+        BitBlt(memory.dc(), 0, 0, screenWidth_, screenHeight_, displayDC_.get(), 0, 0, SRCCOPY);
+    // The pixels are read from memory next; GDI may still hold the copy in its batch.
+    GdiFlush();
 }
 
 void ScreenView::drawSnapshot(HDC target) {
     MemoryDC memory;
-    if (memory.attach(displayDC_, snapshot_))
+    if (memory.attach(displayDC_.get(), snapshot_.bitmap()))
         BitBlt(target, 0, 0, screenWidth_, screenHeight_, memory.dc(), 0, 0, SRCCOPY);
+}
+
+void ScreenView::compose(HDC target, bool fixedColors) {
+    drawSnapshot(target);
+    selection.drawFrame(target, fixedColors);
+    overlays_.draw(target);
 }
 
 void ScreenView::invalidateFrame() { InvalidateDirty(selection.frameDirtyRect()); }
 
 void ScreenView::invalidateOverlays() {
     invalidateFrame();
+    overlays_.forEachDirty(InvalidateDirty);
 }
 
 void ScreenView::setFixed(bool on) {
-    fixed = on ? TRUE : FALSE;
-    if (!on && windowRegion_) {
-        // The window owns its shape once set; giving it none restores the full rectangle.
-        SetWindowRgn(AppWindow(), nullptr, TRUE);
-        windowRegion_ = nullptr;
+    fixed = on;
+    HWND window = AppWindow();
+    if (!window) return;
+    if (!on) {
+        // No shape gives the window its full rectangle back; the system frees the old one.
+        SetWindowRgn(window, nullptr, TRUE);
+        return;
     }
+    OwnedRegion shape = selection.makeFrameRegion();
+    // From a successful SetWindowRgn on, the region is the window's: never delete it here.
+    if (shape && SetWindowRgn(window, shape.get(), TRUE)) (void)shape.release();
+}
+
+ImageBuffer* ScreenView::capture() { return regionGrabber.capture(snapshot_, selection.bounds()); }
+
+void ScreenView::autoSelect(int x, int y) {
+    if (!snapshot_.bits || x < 0 || y < 0 || x >= snapshot_.width || y >= snapshot_.height) return;
+    GdiFlush();
+    PixelView pixels;
+    pixels.width = snapshot_.width;
+    pixels.height = snapshot_.height;
+    pixels.stride = snapshot_.stride;
+    pixels.bytesPerPixel = 3;
+    pixels.pixels = snapshot_.bits;
+    pixels.bottomUp = true;
+    const auto found = AutoSelectRect(pixels, x, y);
+    if (!found) return;
+    selection.left = found->left;
+    selection.top = found->top;
+    selection.width = found->width();
+    selection.height = found->height();
+    selection.anchorX = found->left;
+    selection.anchorY = found->top;
 }
 
 void ScreenView::releaseMenuAndFont() {
-    if (labelFont_) DeleteObject(labelFont_);
-    labelFont_ = nullptr;
-    if (menu_) DestroyMenu(menu_);
-    menu_ = nullptr;
+    labelFont_.reset();
+    menu_.reset();
 }
 
 void ScreenView::release() {
-    if (snapshot_) DeleteObject(snapshot_);
-    snapshot_ = nullptr;
-    if (displayDC_) DeleteDC(displayDC_);
-    displayDC_ = nullptr;
+    releaseMenuAndFont();
+    snapshot_.Release();
+    displayDC_.reset();
 }
 
 }  // namespace zel

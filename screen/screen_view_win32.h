@@ -4,9 +4,13 @@
 
 #include <windows.h>
 
+#include "output/image_buffer.h"
 #include "output/region_grabber_win32.h"
+#include "screen/overlay_win32.h"
 #include "screen/selection_win32.h"
 #include "settings/settings.h"
+#include "shell/dib_section_win32.h"
+#include "shell/gdi_owner_win32.h"
 #include "shell/rect.h"
 
 namespace zel {
@@ -19,50 +23,53 @@ public:
     ~ScreenView() { release(); }
 
     // Once at start, after the settings were read; false when the program cannot run.
-    bool Init(Settings& settings);
+    bool Init(const Settings& settings);
     void createSnapshot();
     void grabScreen();
     void drawSnapshot(HDC target);
+    // One frame: the snapshot, the selection's frame, then every visible overlay in order.
+    void compose(HDC target, bool fixedColors);
     // Marks dirty, without erasing, every area where the frame or an overlay was or now is.
     void invalidateOverlays();
     // The frame alone, by the same rule.
     void invalidateFrame();
+    // On: the window takes the frame ring as its shape. Off: the full rectangle again.
     void setFixed(bool on);
     void release();
 
+    // The selection's pixels from the snapshot as last taken; null for an empty selection.
+    ImageBuffer* capture();
+    // Sets the selection to the box found around (x, y) in the snapshot; unchanged when the
+    // point is off the screen or no box is found.
+    void autoSelect(int x, int y);
+
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
-    HDC displayDC() const { return displayDC_; }
-    HBITMAP snapshot() const { return snapshot_; }
-    HMENU menu() const { return menu_; }
-    HFONT labelFont() const { return labelFont_; }
+    HDC displayDC() const { return displayDC_.get(); }
+    const DibSection& snapshot() const { return snapshot_; }
+    HMENU menu() const { return menu_.get(); }
+    HFONT labelFont() const { return labelFont_.get(); }
     void releaseMenuAndFont();
+    OverlayList& overlays() { return overlays_; }
 
     Selection selection;
     RegionGrabber regionGrabber;
 
-    // Links into the settings record.
-    Settings* settings = nullptr;
-    int32_t* gridSize = nullptr;
-    int32_t* magnifierShown = nullptr;
-    int32_t* toolPanelShown = nullptr;
-    int32_t* drawShadow = nullptr;
-    int32_t* trayMode = nullptr;
-
     int pointerTarget = 0;        // 0 nothing, 1 the selection's grab area, 2 the tool panel
     int releasedToolButton = -1;  // tool button completed by the last release, -1 none
     int pendingCommand = 0;       // chosen in the menu panel, dispatched after the release
-    BOOL fixed = FALSE;
+    bool fixed = false;
 
 private:
-    HDC displayDC_ = nullptr;
-    HBITMAP snapshot_ = nullptr;
     int screenWidth_ = 0;
     int screenHeight_ = 0;
-    HMENU menu_ = nullptr;
-    LOGFONTA labelFontDesc_{};
-    HFONT labelFont_ = nullptr;
-    HRGN windowRegion_ = nullptr;
+    // The snapshot is a DIB section made on the display DC, which selects nothing of ours: the
+    // order of these two does not matter for their destruction.
+    OwnedDC displayDC_;
+    DibSection snapshot_;
+    OwnedMenu menu_;
+    OwnedFont labelFont_;
+    OverlayList overlays_;
 };
 
 }  // namespace zel

@@ -39,23 +39,6 @@ int framePatternBit(int32_t phase, int32_t px, int32_t py) {
     return (row >> (7 - (px & 7))) & 1;
 }
 
-void SelectionGeometry::linkSettings(const int32_t* grabOutside, const int32_t* grabInside,
-                                     const int32_t* dragThreshold, const int32_t* frameWidth) {
-    grabOutside_ = grabOutside ? grabOutside : &kDefaultGrabOutside;
-    grabInside_ = grabInside ? grabInside : &kDefaultGrabInside;
-    dragThreshold_ = dragThreshold ? dragThreshold : &kDefaultDragThreshold;
-    frameWidth_ = frameWidth ? frameWidth : &kDefaultFrameWidth;
-}
-
-void SelectionGeometry::linkFrameColors(const int32_t* fourColors) {
-    frameColors_ = fourColors ? fourColors : kDefaultFrameColors;
-}
-
-void SelectionGeometry::linkFrameColors(const uint32_t* fourColors) {
-    // Reading an unsigned object through its signed counterpart is allowed aliasing.
-    linkFrameColors(reinterpret_cast<const int32_t*>(fourColors));
-}
-
 void SelectionGeometry::setMaxSize(int32_t screenWidth, int32_t screenHeight) {
     maxWidth = std::max(screenWidth, 0);
     maxHeight = std::max(screenHeight, 0);

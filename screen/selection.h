@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "settings/settings.h"
 #include "shell/rect.h"
 
 namespace zel {
@@ -19,14 +20,6 @@ inline constexpr int32_t HitRight = 7;
 inline constexpr int32_t HitTopLeft = 8;
 inline constexpr int32_t HitTop = 9;
 inline constexpr int32_t HitTopRight = 10;
-
-// Used while no setting is linked.
-inline constexpr int32_t kDefaultGrabOutside = 24;    // pixels
-inline constexpr int32_t kDefaultGrabInside = 12;     // pixels
-inline constexpr int32_t kDefaultDragThreshold = 3;   // pixels
-inline constexpr int32_t kDefaultFrameWidth = 2;      // pixels
-inline constexpr int32_t kDefaultFrameColors[4] = {  // 0x00BBGGRR: normal fore, back; fixed fore, back
-    0x000000, 0xFFFFFF, 0x6666FF, 0xFFFFFF};
 
 // Half the side of the square around the centre that always moves the selection.
 inline constexpr int32_t kMoveSquareHalf = 6;  // pixels
@@ -50,21 +43,24 @@ public:
     int32_t hitCode = HitOutside;  // stored by the caller from hitTest
     int32_t phase = 0;             // 0 to 3: which stripe pattern draws the frame now
 
-    // Links to the settings, read at every use; a null pointer goes back to the default.
-    void linkSettings(const int32_t* grabOutside, const int32_t* grabInside, const int32_t* dragThreshold,
-                      const int32_t* frameWidth);
-    // Four consecutive colours: frameColor, frameBackColor, fixedFrameColor, fixedFrameBackColor.
-    void linkFrameColors(const int32_t* fourColors);
-    void linkFrameColors(const uint32_t* fourColors);
+    // The record whose grab sizes, drag threshold, frame width and frame colours are read at
+    // every use; null goes back to the first-run values.
+    void linkSettings(const Settings* settings) { settings_ = settings ? settings : &Settings::Defaults(); }
     void setMaxSize(int32_t screenWidth, int32_t screenHeight);
 
-    int32_t grabOutside() const { return *grabOutside_; }
-    int32_t grabInside() const { return *grabInside_; }
-    int32_t dragThreshold() const { return *dragThreshold_; }
+    int32_t grabOutside() const { return settings_->grabOutside; }
+    int32_t grabInside() const { return settings_->grabInside; }
+    int32_t dragThreshold() const { return settings_->dragThreshold; }
     // A negative width from a broken setting draws no frame instead of shrinking into the selection.
-    int32_t frameWidth() const { return *frameWidth_ < 0 ? 0 : *frameWidth_; }
-    uint32_t frameColor(bool fixed) const { return static_cast<uint32_t>(frameColors_[fixed ? 2 : 0]); }
-    uint32_t frameBackColor(bool fixed) const { return static_cast<uint32_t>(frameColors_[fixed ? 3 : 1]); }
+    int32_t frameWidth() const { return settings_->frameWidth < 0 ? 0 : settings_->frameWidth; }
+    uint32_t frameColor(bool fixed) const {
+        const FrameColors& c = settings_->frameColors;
+        return static_cast<uint32_t>(fixed ? c.fixedFrameColor : c.frameColor);
+    }
+    uint32_t frameBackColor(bool fixed) const {
+        const FrameColors& c = settings_->frameColors;
+        return static_cast<uint32_t>(fixed ? c.fixedFrameBackColor : c.frameBackColor);
+    }
 
     void clear();
     Rect bounds() const { return RectFromSize(left, top, width, height); }
@@ -87,11 +83,7 @@ public:
     void advancePhase() { phase = ((phase & 3) + 1) & 3; }
 
 private:
-    const int32_t* grabOutside_ = &kDefaultGrabOutside;
-    const int32_t* grabInside_ = &kDefaultGrabInside;
-    const int32_t* dragThreshold_ = &kDefaultDragThreshold;
-    const int32_t* frameWidth_ = &kDefaultFrameWidth;
-    const int32_t* frameColors_ = kDefaultFrameColors;
+    const Settings* settings_ = &Settings::Defaults();
     DirtyTracker frameDirty_;
 };
 

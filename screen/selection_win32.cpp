@@ -18,15 +18,14 @@ bool IsMonochromePattern(HBITMAP bitmap) {
 }  // namespace
 
 bool Selection::setPatterns(const HBITMAP (&bitmaps)[kFramePhaseCount]) {
-    releasePatterns();
+    release();
     bool ok = true;
     for (int i = 0; i < kFramePhaseCount; ++i) {
-        bitmaps_[i] = bitmaps[i];
-        if (IsMonochromePattern(bitmaps[i])) brushes_[i] = CreatePatternBrush(bitmaps[i]);
+        bitmaps_[i].reset(bitmaps[i]);
+        if (IsMonochromePattern(bitmaps[i])) brushes_[i].reset(CreatePatternBrush(bitmaps[i]));
         if (!brushes_[i]) ok = false;
     }
-    if (!frameRegion_) frameRegion_ = CreateRectRgn(0, 0, 0, 0);
-    return ok && frameRegion_;
+    return ok;
 }
 
 void Selection::drawFrame(HDC dc, bool fixed) const {
@@ -35,13 +34,13 @@ void Selection::drawFrame(HDC dc, bool fixed) const {
     RECT clip{};
     if (!dc || !brush || GetClipBox(dc, &clip) == ERROR) return;
 
-    const int oldMode = SetBkMode(dc, OPAQUE);
-    const COLORREF oldText = SetTextColor(dc, frameColor(fixed));
-    const COLORREF oldBack = SetBkColor(dc, frameBackColor(fixed));
+    SavedDCState saved(dc);
+    SetBkMode(dc, OPAQUE);
+    SetTextColor(dc, frameColor(fixed));
+    SetBkColor(dc, frameBackColor(fixed));
     // The stripes are tied to the window's pixel grid, and a pattern brush starts at the DC's
     // brush origin, so that has to be (0, 0) here whatever the caller left in it.
-    POINT oldOrigin{};
-    SetBrushOrgEx(dc, 0, 0, &oldOrigin);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
 
     RECT ring = ToRECT(bounds());
     const int32_t rings = frameWidth();
@@ -53,39 +52,23 @@ void Selection::drawFrame(HDC dc, bool fixed) const {
             break;
         FrameRect(dc, &ring, brush);
     }
-
-    SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
-    SetBkColor(dc, oldBack);
-    SetTextColor(dc, oldText);
-    SetBkMode(dc, oldMode);
 }
 
-HRGN Selection::makeFrameRegion() {
-    if (frameRegion_) DeleteObject(frameRegion_);
+OwnedRegion Selection::makeFrameRegion() const {
     const Rect outer = frameRect();
     const Rect inner = bounds();
-    frameRegion_ = CreateRectRgn(outer.left, outer.top, outer.right, outer.bottom);
-    HRGN hole = CreateRectRgn(inner.left, inner.top, inner.right, inner.bottom);
-    if (frameRegion_ && hole) CombineRgn(frameRegion_, frameRegion_, hole, RGN_DIFF);
+    OwnedRegion ring(CreateRectRgn(outer.left, outer.top, outer.right, outer.bottom));
+    OwnedRegion hole(CreateRectRgn(inner.left, inner.top, inner.right, inner.bottom));
+    if (!ring) return ring;
     // Without the hole the shape would cover the selected pixels; better no ring at all.
-    if (frameRegion_ && !hole) SetRectRgn(frameRegion_, 0, 0, 0, 0);
-    if (hole) DeleteObject(hole);
-    return frameRegion_;
-}
-
-void Selection::releasePatterns() {
-    for (int i = 0; i < kFramePhaseCount; ++i) {
-        if (brushes_[i]) DeleteObject(brushes_[i]);
-        if (bitmaps_[i]) DeleteObject(bitmaps_[i]);
-        brushes_[i] = nullptr;
-        bitmaps_[i] = nullptr;
-    }
+    if (hole) CombineRgn(ring.get(), ring.get(), hole.get(), RGN_DIFF);
+    else SetRectRgn(ring.get(), 0, 0, 0, 0);
+    return ring;
 }
 
 void Selection::release() {
-    releasePatterns();
-    if (frameRegion_) DeleteObject(frameRegion_);
-    frameRegion_ = nullptr;
+    for (OwnedBrush& brush : brushes_) brush.reset();
+    for (OwnedBitmap& bitmap : bitmaps_) bitmap.reset();
 }
 
 }  // namespace zel

@@ -6,6 +6,7 @@
 
 #include "screen/frame_patterns.h"
 #include "screen/selection.h"
+#include "shell/gdi_owner_win32.h"
 
 namespace zel {
 
@@ -17,31 +18,28 @@ public:
     ~Selection() { release(); }
 
     // Takes ownership of the four bitmaps (phase 0 to 3) and makes a pattern brush from each;
-    // also gives the selection an empty frame region when it has none. Patterns held before are
-    // released first. False when a bitmap is missing, is not 8 x 8 monochrome (its colours would not
+    // patterns held before are released first. False when a bitmap is missing, is not 8 x 8 monochrome (its colours would not
     // follow the frame colours), or a brush cannot be made; the bitmaps are owned all the same.
     bool setPatterns(const HBITMAP (&bitmaps)[kFramePhaseCount]);
 
-    HBITMAP patternBitmap(int32_t forPhase) const { return bitmaps_[forPhase & 3]; }
-    HBRUSH patternBrush(int32_t forPhase) const { return brushes_[forPhase & 3]; }
+    HBITMAP patternBitmap(int32_t forPhase) const { return bitmaps_[forPhase & 3].get(); }
+    HBRUSH patternBrush(int32_t forPhase) const { return brushes_[forPhase & 3].get(); }
     HBRUSH currentBrush() const { return patternBrush(phase); }
 
     // The frame ring just outside the selected pixels, in the normal or the fixed-mode colours.
     void drawFrame(HDC dc, bool fixed) const;
 
-    // Rebuilds the frame region (frameRect minus bounds) and returns it; the selection keeps it.
-    HRGN makeFrameRegion();
-    HRGN frameRegion() const { return frameRegion_; }
+    // A fresh region of the frame ring (frameRect minus bounds), owned by the caller: a window
+    // shape is handed over with release() once SetWindowRgn took it.
+    OwnedRegion makeFrameRegion() const;
 
-    // Deletes the brushes, the bitmaps and the frame region; safe to call twice.
+    // Deletes the brushes, then the bitmaps; safe to call twice.
     void release();
 
 private:
-    void releasePatterns();
-
-    HBITMAP bitmaps_[kFramePhaseCount] = {};
-    HBRUSH brushes_[kFramePhaseCount] = {};
-    HRGN frameRegion_ = nullptr;
+    // Brushes are made from the bitmaps, so they go first.
+    OwnedBitmap bitmaps_[kFramePhaseCount];
+    OwnedBrush brushes_[kFramePhaseCount];
 };
 
 }  // namespace zel

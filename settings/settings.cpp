@@ -1,8 +1,8 @@
 #include "settings/settings.h"
 
-#include "output/format_code.h"
+#include "settings/format_code.h"
 #include "shell/cp932.h"
-#include "settings/file_replace.h"
+#include "shell/atomic_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -61,44 +61,77 @@ bool IsFormatCode(FormatCode code) {
     }
 }
 
-struct IntField {
-    int32_t Settings::*field;
-    std::size_t offset;
-    int32_t low, high;
-};
-
 constexpr int32_t kRgbMax = 0x00FFFFFF;
 
-constexpr IntField kIntFields[] = {
-    {&Settings::magnifierSnap, off::kMagnifierSnap, 0, 1},
-    {&Settings::magnifierShown, off::kMagnifierShown, 0, 1},
-    {&Settings::toolPanelShown, off::kToolPanelShown, 0, 1},
-    {&Settings::dragThreshold, off::kDragThreshold, 0, 100},
-    {&Settings::gridSize, off::kGridSize, 2, 100},
-    {&Settings::drawShadow, off::kDrawShadow, 0, 1},
-    {&Settings::minimizeAfterCopy, off::kMinimizeAfterCopy, 0, 1},
-    {&Settings::autoSelectOnDoubleClick, off::kAutoSelectOnDoubleClick, 0, 1},
-    {&Settings::trayMode, off::kTrayMode, 0, 1},
-    {&Settings::frameWidth, off::kFrameWidth, 1, 16},
-    {&Settings::grabOutside, off::kGrabOutside, 0, 100},
-    {&Settings::grabInside, off::kGrabInside, 1, 100},
-    {&Settings::frameColor, off::kFrameColor, 0, kRgbMax},
-    {&Settings::frameBackColor, off::kFrameBackColor, 0, kRgbMax},
-    {&Settings::fixedFrameColor, off::kFixedFrameColor, 0, kRgbMax},
-    {&Settings::fixedFrameBackColor, off::kFixedFrameBackColor, 0, kRgbMax},
-    {&Settings::magnifierRadius, off::kMagnifierRadius, 1, 49},
-    {&Settings::magnification, off::kMagnification, 1, 8},
-    {&Settings::noticeTicks, off::kNoticeTicks, 1, 240},
-    {&Settings::sequenceDigits, off::kSequenceDigits, 1, 8},
-    {&Settings::overwriteExisting, off::kOverwriteExisting, 0, 1},
-    {&Settings::resetSequenceAtStart, off::kResetSequenceAtStart, 0, 1},
-    {&Settings::panelCorner, off::kPanelCorner, 1, 4},
-    // sequenceNumber's range depends on sequenceDigits: see validate().
-    {&Settings::sequenceNumber, off::kSequenceNumber, 0, INT32_MAX},
+constexpr int32_t Rgb(int r, int g, int b) { return r | g << 8 | b << 16; }
+
+// Every 32-bit field: where it lives in the record and the file, what a file may hold, and its
+// first-run value. defaults(), validate(), encode() and decode() all walk this one table.
+struct IntField {
+    int32_t& (*field)(Settings&);
+    std::size_t offset;
+    int32_t low, high;
+    int32_t initial;
 };
 
-constexpr int32_t kJpegQualityDefaults[Settings::kJpegSlots] = {80, 60, 40, 20};
-constexpr int kPanelButtonsOn[] = {0, 3, 6, 11, 17, 19};
+#define ZEL_FIELD(member, offset, low, high, initial) \
+    IntField { [](Settings& s) -> int32_t& { return s.member; }, offset, low, high, initial }
+#define ZEL_PANEL_BUTTON(i, initial) ZEL_FIELD(panelButtons[i], off::kPanelButtons + 4 * (i), 0, 1, initial)
+
+constexpr IntField kIntFields[] = {
+    ZEL_FIELD(magnifierSnap, off::kMagnifierSnap, 0, 1, 0),
+    ZEL_FIELD(magnifierShown, off::kMagnifierShown, 0, 1, 1),
+    ZEL_FIELD(toolPanelShown, off::kToolPanelShown, 0, 1, 1),
+    ZEL_FIELD(dragThreshold, off::kDragThreshold, 0, 100, 3),
+    ZEL_FIELD(gridSize, off::kGridSize, 2, 100, 8),
+    ZEL_FIELD(drawShadow, off::kDrawShadow, 0, 1, 1),
+    ZEL_FIELD(minimizeAfterCopy, off::kMinimizeAfterCopy, 0, 1, 1),
+    ZEL_FIELD(autoSelectOnDoubleClick, off::kAutoSelectOnDoubleClick, 0, 1, 1),
+    ZEL_FIELD(trayMode, off::kTrayMode, 0, 1, 0),
+    ZEL_FIELD(frameWidth, off::kFrameWidth, 1, 16, 2),
+    ZEL_FIELD(grabOutside, off::kGrabOutside, 0, 100, 24),
+    ZEL_FIELD(grabInside, off::kGrabInside, 1, 100, 12),
+    ZEL_FIELD(frameColors.frameColor, off::kFrameColor, 0, kRgbMax, Rgb(0, 0, 0)),
+    ZEL_FIELD(frameColors.frameBackColor, off::kFrameBackColor, 0, kRgbMax, Rgb(255, 255, 255)),
+    ZEL_FIELD(frameColors.fixedFrameColor, off::kFixedFrameColor, 0, kRgbMax, Rgb(255, 102, 102)),
+    ZEL_FIELD(frameColors.fixedFrameBackColor, off::kFixedFrameBackColor, 0, kRgbMax, Rgb(255, 255, 255)),
+    ZEL_FIELD(jpegQuality[0], off::kJpegQuality + 0, 0, 100, 80),
+    ZEL_FIELD(jpegQuality[1], off::kJpegQuality + 4, 0, 100, 60),
+    ZEL_FIELD(jpegQuality[2], off::kJpegQuality + 8, 0, 100, 40),
+    ZEL_FIELD(jpegQuality[3], off::kJpegQuality + 12, 0, 100, 20),
+    ZEL_FIELD(magnifierRadius, off::kMagnifierRadius, 1, 49, 12),
+    ZEL_FIELD(magnification, off::kMagnification, 1, 8, 3),
+    ZEL_FIELD(noticeTicks, off::kNoticeTicks, 1, 240, 4),
+    // The top also depends on sequenceDigits: see validate().
+    ZEL_FIELD(sequenceNumber, off::kSequenceNumber, 0, INT32_MAX, 0),
+    ZEL_FIELD(sequenceDigits, off::kSequenceDigits, 1, 8, 4),
+    ZEL_FIELD(overwriteExisting, off::kOverwriteExisting, 0, 1, 0),
+    ZEL_FIELD(resetSequenceAtStart, off::kResetSequenceAtStart, 0, 1, 1),
+    ZEL_PANEL_BUTTON(0, 1), ZEL_PANEL_BUTTON(1, 0), ZEL_PANEL_BUTTON(2, 0), ZEL_PANEL_BUTTON(3, 1),
+    ZEL_PANEL_BUTTON(4, 0), ZEL_PANEL_BUTTON(5, 0), ZEL_PANEL_BUTTON(6, 1), ZEL_PANEL_BUTTON(7, 0),
+    ZEL_PANEL_BUTTON(8, 0), ZEL_PANEL_BUTTON(9, 0), ZEL_PANEL_BUTTON(10, 0), ZEL_PANEL_BUTTON(11, 1),
+    ZEL_PANEL_BUTTON(12, 0), ZEL_PANEL_BUTTON(13, 0), ZEL_PANEL_BUTTON(14, 0), ZEL_PANEL_BUTTON(15, 0),
+    ZEL_PANEL_BUTTON(16, 0), ZEL_PANEL_BUTTON(17, 1), ZEL_PANEL_BUTTON(18, 0), ZEL_PANEL_BUTTON(19, 1),
+    ZEL_FIELD(panelCorner, off::kPanelCorner, 1, 4, 3),
+};
+
+#undef ZEL_PANEL_BUTTON
+#undef ZEL_FIELD
+
+// The one-byte format fields: each with its own rule of what is in use.
+struct ByteField {
+    uint8_t Settings::*field;
+    std::size_t offset;
+    bool (*accepted)(uint8_t);
+    uint8_t initial;
+};
+
+constexpr ByteField kByteFields[] = {
+    {&Settings::currentFormat, off::kCurrentFormat, IsFormatCode, kFormatBmp | kDepth24},
+    {&Settings::bmpDepth, off::kBmpDepth, IsBmpDepth, kDepth24},
+    {&Settings::pngDepth, off::kPngDepth, IsPngDepth, kDepth8Index},
+    {&Settings::jpegSlot, off::kJpegSlot, IsJpegSlot, 1},
+};
 
 void Put32(uint8_t* p, int32_t value) {
     const auto v = static_cast<uint32_t>(value);
@@ -114,111 +147,58 @@ int32_t Get32(const uint8_t* p) {
     return static_cast<int32_t>(v);
 }
 
-int32_t Rgb(int r, int g, int b) { return r | g << 8 | b << 16; }
-
-// Terminates text within its field and drops a lead byte left without its second byte, so
-// the text ends on a whole character however it was cut.
-void TerminateText(char* text, std::size_t size) {
-    text[size - 1] = '\0';
-    for (std::size_t i = 0; text[i] != '\0'; ++i) {
-        if (!IsCp932LeadByte(static_cast<unsigned char>(text[i]))) continue;
-        if (text[i + 1] == '\0') {
-            text[i] = '\0';
-            break;
-        }
-        ++i;
-    }
-}
-
-void CopyText(char* field, std::size_t size, const char* text) {
-    std::strncpy(field, text ? text : "", size);
-    TerminateText(field, size);
-}
-
 }  // namespace
 
 std::string Settings::FilePath(const char* programFolder) {
     return std::string(programFolder ? programFolder : "") + kFileName;
 }
 
+const Settings& Settings::Defaults() {
+    static const Settings initial = [] {
+        Settings s;
+        s.defaults("");
+        return s;
+    }();
+    return initial;
+}
+
 void Settings::defaults(const char* programFolder) {
-    magnifierSnap = 0;
-    magnifierShown = 1;
-    toolPanelShown = 1;
-    dragThreshold = 3;
-    gridSize = 8;
-    drawShadow = 1;
-    minimizeAfterCopy = 1;
-    autoSelectOnDoubleClick = 1;
-    trayMode = 0;
-    frameWidth = 2;
-    grabOutside = 24;
-    grabInside = 12;
-    frameColor = Rgb(0, 0, 0);
-    frameBackColor = Rgb(255, 255, 255);
-    fixedFrameColor = Rgb(255, 102, 102);
-    fixedFrameBackColor = Rgb(255, 255, 255);
-    std::memcpy(jpegQuality, kJpegQualityDefaults, sizeof jpegQuality);
-    magnifierRadius = 12;
-    magnification = 3;
-    noticeTicks = 4;
-    sequenceNumber = 0;
-    sequenceDigits = 4;
-    overwriteExisting = 0;
-    resetSequenceAtStart = 1;
+    for (const IntField& f : kIntFields) f.field(*this) = f.initial;
+    for (const ByteField& f : kByteFields) this->*f.field = f.initial;
+    // Whole fields go to the file: what follows the terminator is zero, not an older text.
+    std::memset(sequenceName, 0, sizeof sequenceName);
+    std::memset(saveFolder, 0, sizeof saveFolder);
     CopyText(sequenceName, sizeof sequenceName, "img");
     CopyText(saveFolder, sizeof saveFolder, programFolder);
-    currentFormat = kFormatBmp | kDepth24;
-    bmpDepth = kDepth24;
-    pngDepth = kDepth8Index;
-    jpegSlot = 1;
-    for (int32_t& flag : panelButtons) flag = 0;
-    for (int i : kPanelButtonsOn) panelButtons[i] = 1;
-    panelCorner = 3;
 }
 
 void Settings::validate(const char* programFolder) {
-    Settings d;
-    d.defaults(programFolder);
-
     for (const IntField& f : kIntFields) {
-        if (this->*f.field < f.low || this->*f.field > f.high) this->*f.field = d.*f.field;
+        int32_t& value = f.field(*this);
+        if (value < f.low || value > f.high) value = f.initial;
     }
     int32_t limit = 1;
     for (int32_t i = 0; i < sequenceDigits; ++i) limit *= 10;  // digits are 1..8 by now
-    if (sequenceNumber > limit) sequenceNumber = d.sequenceNumber;
-
-    for (std::size_t i = 0; i < kJpegSlots; ++i) {
-        if (jpegQuality[i] < 0 || jpegQuality[i] > 100) jpegQuality[i] = d.jpegQuality[i];
+    if (sequenceNumber > limit) sequenceNumber = 0;
+    for (const ByteField& f : kByteFields) {
+        if (!f.accepted(this->*f.field)) this->*f.field = f.initial;
     }
-    for (std::size_t i = 0; i < kPanelButtonCount; ++i) {
-        if (panelButtons[i] != 0 && panelButtons[i] != 1) panelButtons[i] = d.panelButtons[i];
-    }
-
-    if (!IsFormatCode(currentFormat)) currentFormat = d.currentFormat;
-    if (!IsBmpDepth(bmpDepth)) bmpDepth = d.bmpDepth;
-    if (!IsPngDepth(pngDepth)) pngDepth = d.pngDepth;
-    if (!IsJpegSlot(jpegSlot)) jpegSlot = d.jpegSlot;
-
     TerminateText(sequenceName, sizeof sequenceName);
     TerminateText(saveFolder, sizeof saveFolder);
-    if (saveFolder[0] == '\0') std::memcpy(saveFolder, d.saveFolder, sizeof saveFolder);
+    if (saveFolder[0] == '\0') {
+        std::memset(saveFolder, 0, sizeof saveFolder);
+        CopyText(saveFolder, sizeof saveFolder, programFolder);
+    }
 }
 
 Settings::FileImage Settings::encode() const {
     FileImage image{};
     std::memcpy(&image[off::kVersionTag], versionTag, kTagSize);
-    for (const IntField& f : kIntFields) Put32(&image[f.offset], this->*f.field);
-    for (std::size_t i = 0; i < kJpegSlots; ++i) Put32(&image[off::kJpegQuality + 4 * i], jpegQuality[i]);
-    for (std::size_t i = 0; i < kPanelButtonCount; ++i) {
-        Put32(&image[off::kPanelButtons + 4 * i], panelButtons[i]);
-    }
+    Settings& self = const_cast<Settings&>(*this);  // the table's accessors only read here
+    for (const IntField& f : kIntFields) Put32(&image[f.offset], f.field(self));
+    for (const ByteField& f : kByteFields) image[f.offset] = this->*f.field;
     std::memcpy(&image[off::kSequenceName], sequenceName, sizeof sequenceName);
     std::memcpy(&image[off::kSaveFolder], saveFolder, sizeof saveFolder);
-    image[off::kCurrentFormat] = currentFormat;
-    image[off::kBmpDepth] = bmpDepth;
-    image[off::kPngDepth] = pngDepth;
-    image[off::kJpegSlot] = jpegSlot;
     std::memcpy(&image[off::kReserved], reserved, sizeof reserved);
     return image;
 }
@@ -230,17 +210,10 @@ bool Settings::decode(const uint8_t* data, std::size_t size, const char* program
     if (size < kFileSize) return false;
     // Filled into a copy so that a refused file never leaves unchecked values behind.
     Settings next = *this;
-    for (const IntField& f : kIntFields) next.*f.field = Get32(data + f.offset);
-    for (std::size_t i = 0; i < kJpegSlots; ++i) next.jpegQuality[i] = Get32(data + off::kJpegQuality + 4 * i);
-    for (std::size_t i = 0; i < kPanelButtonCount; ++i) {
-        next.panelButtons[i] = Get32(data + off::kPanelButtons + 4 * i);
-    }
+    for (const IntField& f : kIntFields) f.field(next) = Get32(data + f.offset);
+    for (const ByteField& f : kByteFields) next.*f.field = data[f.offset];
     std::memcpy(next.sequenceName, data + off::kSequenceName, sizeof next.sequenceName);
     std::memcpy(next.saveFolder, data + off::kSaveFolder, sizeof next.saveFolder);
-    next.currentFormat = data[off::kCurrentFormat];
-    next.bmpDepth = data[off::kBmpDepth];
-    next.pngDepth = data[off::kPngDepth];
-    next.jpegSlot = data[off::kJpegSlot];
     std::memcpy(next.reserved, data + off::kReserved, sizeof next.reserved);
     next.validate(programFolder);
     *this = next;
@@ -259,17 +232,9 @@ bool Settings::read(const char* programFolder) {
 
 bool Settings::write(const char* programFolder) const {
     const std::string path = FilePath(programFolder);
-    const std::string temp = path + ".tmp";
     const FileImage image = encode();
-
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;  // nothing created, nothing to remove
-    bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-    ok = ok && std::fflush(f) == 0 && FlushToDisk(f);
-    ok = std::fclose(f) == 0 && ok;
-    ok = ok && MoveFileOver(temp.c_str(), path.c_str());
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    AtomicFile file(path.c_str());
+    return file.commit(file.write(image.data(), image.size()));
 }
 
 }  // namespace zel

@@ -2,12 +2,13 @@
 
 // The persisted options and their file "zel_setting.bin": an 8-byte version tag and a
 // 560-byte record, 568 bytes, little-endian, laid out by the offsets below (never by the
-// struct's own layout). Other objects keep pointers to single fields, so the record is
-// never copied into them and a change takes effect at their next use.
+// struct's own layout). Other objects keep a pointer to the record (or the part they need),
+// so a change takes effect at their next use.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace zel {
@@ -51,10 +52,18 @@ inline constexpr std::size_t kPanelCorner = 564;
 inline constexpr std::size_t kFileSize = 568;
 }  // namespace settings_offset
 
+// The selection frame's colours, 0x00BBGGRR: the normal pair and the pair of fixed mode.
+struct FrameColors {
+    int32_t frameColor = 0;
+    int32_t frameBackColor = 0;
+    int32_t fixedFrameColor = 0;
+    int32_t fixedFrameBackColor = 0;
+};
+
 struct Settings {
     static constexpr std::size_t kFileSize = settings_offset::kFileSize;
     static constexpr std::size_t kTagSize = 8;
-    static constexpr const char kVersion[] = "ver_0_87";
+    static constexpr const char kVersion[] = "ver_0_87";  // the file's first 8 bytes
     static constexpr const char kFileName[] = "zel_setting.bin";
     static constexpr std::size_t kJpegSlots = 4;
     static constexpr std::size_t kPanelButtonCount = 20;
@@ -76,11 +85,7 @@ struct Settings {
     int32_t frameWidth = 0;
     int32_t grabOutside = 0;
     int32_t grabInside = 0;
-    // The selection links to these four as one group: keep them consecutive, in this order.
-    int32_t frameColor = 0;
-    int32_t frameBackColor = 0;
-    int32_t fixedFrameColor = 0;
-    int32_t fixedFrameBackColor = 0;
+    FrameColors frameColors;
     int32_t jpegQuality[kJpegSlots] = {};
     int32_t magnifierRadius = 0;
     int32_t magnification = 0;
@@ -100,7 +105,9 @@ struct Settings {
     int32_t panelCorner = 0;  // 1 top left, 2 top right, 3 bottom left, 4 bottom right
 
     // Compared with the file's first 8 bytes and written from; shown by the settings dialog.
-    char versionTag[kTagSize + 1] = "ver_0_87";
+    char versionTag[kTagSize + 1] = {};
+
+    Settings() { std::memcpy(versionTag, kVersion, sizeof versionTag); }
 
     // Every field to its first-run value; versionTag and reserved stay as they are.
     // programFolder (ANSI, ending in the platform's separator) becomes saveFolder.
@@ -127,6 +134,10 @@ struct Settings {
     void validate(const char* programFolder);
 
     static std::string FilePath(const char* programFolder);
+
+    // A record with every field at its first-run value and an empty saveFolder: what a part of
+    // the program reads while no record is linked to it.
+    static const Settings& Defaults();
 };
 
 }  // namespace zel

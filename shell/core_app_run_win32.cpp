@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/core_app.h"
+#include "shell/core_app_win32.h"
+#include "shell/handler_boundary.h"
 #include "shell/loop_timer.h"
 
 namespace zel {
@@ -23,7 +24,9 @@ LRESULT CALLBACK ShellWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     // Recorded before any handler runs, so OnCreate already sees it.
     if (message == WM_CREATE && !app->window) app->window = window;
     if (message == WM_DESTROY) PostQuitMessage(0);
-    if (app->WindowProc(window, message, wParam, lParam)) return 0;
+    // Every handler runs inside the boundary; one that threw counts as not handled.
+    bool handled = false;
+    if (RunGuarded([&] { handled = app->WindowProc(window, message, wParam, lParam); }) && handled) return 0;
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -34,6 +37,8 @@ void CoreApp::SuspendIdle(bool suspend) {
 }
 
 void CoreApp::ScheduleDelayedCall(uint32_t ms) { loopTimer.scheduleDelay(timeGetTime(), ms); }
+
+void CoreApp::CancelDelayedCall() { loopTimer.clearDelay(); }
 
 bool CoreApp::StartUp(const char* commandLine) {
     loopTimer.clearDelay();
@@ -104,9 +109,13 @@ int CoreApp::RunMessageLoop() {
             continue;
         }
         const uint32_t now = timeGetTime();
-        if (loopTimer.takeDueDelay(now) && !OnDelayedCall()) PostQuitMessage(0);
+        // The tick and the delayed call are handlers too: a throw skips the one call, the loop goes on.
+        bool goOn = true;
+        if (loopTimer.takeDueDelay(now) && RunGuarded([&] { goOn = OnDelayedCall(); }) && !goOn) PostQuitMessage(0);
         // Looked at with the interval as it is now: a delayed call that suspended the tick ends it.
-        if (loopTimer.takeDueTick(now, idleInterval) && !OnIdle()) PostQuitMessage(0);
+        goOn = true;
+        if (loopTimer.takeDueTick(now, idleInterval) && RunGuarded([&] { goOn = OnIdle(); }) && !goOn)
+            PostQuitMessage(0);
     }
 }
 

@@ -1,7 +1,9 @@
 // The application object: construction, the default handlers, the dispatchers and the back buffer.
-#include "shell/core_app.h"
+#include "shell/core_app_win32.h"
 
 #include <cstring>
+
+#include "shell/draw_helpers_win32.h"
 
 namespace zel {
 
@@ -60,7 +62,7 @@ void CoreApp::OnKeyUp(WPARAM) {}
 
 bool CoreApp::OnPaint() {
     PAINTSTRUCT paint;
-    if (!backBuffer.dc) {
+    if (!backBuffer.dc()) {
         HDC dc = BeginPaint(window, &paint);
         OnDraw(dc);
         EndPaint(window, &paint);
@@ -68,9 +70,9 @@ bool CoreApp::OnPaint() {
     }
     // The whole scene goes into the surface first, so the window never shows a half-drawn frame;
     // the system clips the copy to the update region.
-    OnDraw(backBuffer.dc);
+    OnDraw(backBuffer.dc());
     HDC dc = BeginPaint(window, &paint);
-    BitBlt(dc, 0, 0, backBuffer.width, backBuffer.height, backBuffer.dc, backBuffer.originX, backBuffer.originY,
+    BitBlt(dc, 0, 0, backBuffer.width, backBuffer.height, backBuffer.dc(), backBuffer.originX, backBuffer.originY,
            SRCCOPY);
     EndPaint(window, &paint);
     return true;
@@ -116,11 +118,11 @@ bool CoreApp::DispatchKeyMessage(UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_KEYDOWN:
         OnKeyDown(wParam);
-        if (wParam == VK_SHIFT) shiftDown = TRUE;
+        if (wParam == VK_SHIFT) shiftDown = true;
         return true;
     case WM_KEYUP:
         OnKeyUp(wParam);
-        if (wParam == VK_SHIFT) shiftDown = FALSE;
+        if (wParam == VK_SHIFT) shiftDown = false;
         return true;
     case WM_CHAR: OnChar(wParam); return true;
     default: return false;
@@ -129,63 +131,37 @@ bool CoreApp::DispatchKeyMessage(UINT message, WPARAM wParam, LPARAM) {
 
 bool CoreApp::CreateBackBuffer(int width, int height, int origin, bool deviceIndependent) {
     ReleaseBackBuffer();
-    HDC screen = nullptr;
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    try {
-        if (width < 0 || height < 0) throw 0;
-        if (width == 0) width = clientWidth;
-        if (height == 0) height = clientHeight;
-        // With a 0 × 0 client size (system default window) there is no size to take; a surface of
-        // no pixels would hide everything drawn, so paint directly instead.
-        if (width <= 0 || height <= 0) throw 0;
-        backBuffer.width = width;
-        backBuffer.height = height;
-        backBuffer.originX = backBuffer.originY = origin;
-        screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-        if (deviceIndependent) {
-            BITMAPINFOHEADER& info = backBuffer.info;
-            info = BITMAPINFOHEADER{};
-            info.biSize = sizeof(BITMAPINFOHEADER);
-            info.biWidth = width;
-            info.biHeight = height;
-            info.biPlanes = 1;
-            info.biBitCount = 24;
-            info.biCompression = BI_RGB;
-            bitmap = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &backBuffer.bits,
-                                      nullptr, 0);
-        } else {
-            bitmap = CreateCompatibleBitmap(screen, width, height);
-        }
-        dc = CreateCompatibleDC(screen);
-        if (!dc || !bitmap) throw 0;
-        backBuffer.dc = dc;
-        backBuffer.bitmap = bitmap;
-        backBuffer.previousBitmap = SelectObject(dc, bitmap);
-        if (HBRUSH black = CreateSolidBrush(RGB(0, 0, 0))) {
-            RECT all{0, 0, width, height};
-            FillRect(dc, &all, black);
-            DeleteObject(black);
-        }
-        throw 1;
-    } catch (int result) {
-        if (screen) DeleteDC(screen);
-        if (!result) {
-            if (dc) DeleteDC(dc);
-            if (bitmap) DeleteObject(bitmap);
-            backBuffer = BackBuffer{};
-        }
-        return result != 0;
+    if (width < 0 || height < 0) return false;
+    if (width == 0) width = clientWidth;
+    if (height == 0) height = clientHeight;
+    // With a 0 x 0 client size (system default window) there is no size to take; a surface of
+    // no pixels would hide everything drawn, so paint directly instead.
+    if (width <= 0 || height <= 0) return false;
+    OwnedDC screen(CreateDCA("DISPLAY", nullptr, nullptr, nullptr));
+    if (!screen) return false;
+    BITMAPINFOHEADER info{};
+    void* bits = nullptr;
+    OwnedBitmap bitmap;
+    if (deviceIndependent) {
+        InitBitmapInfoHeader(&info, nullptr, width, height, 24);
+        bitmap.reset(CreateDIBSection(screen.get(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits,
+                                      nullptr, 0));
+    } else {
+        bitmap.reset(CreateCompatibleBitmap(screen.get(), width, height));
     }
+    OwnedDC dc(CreateCompatibleDC(screen.get()));
+    if (!dc || !bitmap) return false;
+    backBuffer.take(std::move(dc), std::move(bitmap));
+    backBuffer.width = width;
+    backBuffer.height = height;
+    backBuffer.originX = backBuffer.originY = origin;
+    backBuffer.info = info;
+    backBuffer.bits = bits;
+    FillRectColor(backBuffer.dc(), 0, 0, width, height, RGB(0, 0, 0));
+    return true;
 }
 
-void CoreApp::ReleaseBackBuffer() {
-    if (!backBuffer.dc) return;
-    SelectObject(backBuffer.dc, backBuffer.previousBitmap);
-    DeleteDC(backBuffer.dc);
-    DeleteObject(backBuffer.bitmap);
-    backBuffer = BackBuffer{};
-}
+void CoreApp::ReleaseBackBuffer() { backBuffer.reset(); }
 
 HINSTANCE AppInstance() { return theApp ? theApp->instance : nullptr; }
 HWND AppWindow() { return theApp ? theApp->window : nullptr; }

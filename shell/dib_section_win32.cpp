@@ -1,6 +1,6 @@
-#include "shell/dib_section.h"
+#include "shell/dib_section_win32.h"
 
-#include "shell/draw_helpers.h"
+#include "shell/draw_helpers_win32.h"
 #include "shell/helper_math.h"
 
 namespace zel {
@@ -13,8 +13,8 @@ bool DibSection::Create(HDC dc, int newWidth, int newHeight) {
     if (newWidth <= 0 || newHeight <= 0) return false;
     InitBitmapInfoHeader(&info.bmiHeader, nullptr, newWidth, newHeight, 24);
     void* pixels = nullptr;
-    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-    if (!bitmap) {
+    bitmap_.reset(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
+    if (!bitmap_) {
         Release();
         return false;
     }
@@ -26,10 +26,9 @@ bool DibSection::Create(HDC dc, int newWidth, int newHeight) {
 }
 
 void DibSection::Release() {
-    if (bitmap) DeleteObject(bitmap);
+    bitmap_.reset();
     info = BITMAPINFO{};
     InitBitmapInfoHeader(&info.bmiHeader, nullptr, 0, 0, 24);
-    bitmap = nullptr;
     bits = nullptr;
     width = height = stride = 0;
 }

@@ -1,35 +1,24 @@
-#include "shell/draw_helpers.h"
+#include "shell/draw_helpers_win32.h"
 
 #include <cstring>
 
+#include "shell/cp932.h"
+#include "shell/gdi_owner_win32.h"
 #include "shell/helper_math.h"
 #include "shell/rect_win32.h"
 
 namespace zel {
 
-namespace {
-
-// Copies at most size - 1 bytes and always terminates; a null source gives an empty text.
-void CopyText(char* target, size_t size, const char* source) {
-    size_t n = source ? strnlen(source, size - 1) : 0;
-    std::memcpy(target, source, n);
-    target[n] = '\0';
+void FillRectColor(HDC dc, int x, int y, int width, int height, COLORREF color) {
+    OwnedBrush brush(CreateSolidBrush(color));
+    RECT r{x, y, x + width, y + height};
+    if (brush) FillRect(dc, &r, brush.get());
 }
 
-}  // namespace
-
-void FillRectColor(HDC dc, int x, int y, int width, int height, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
+void FrameRectColor(HDC dc, int x, int y, int width, int height, COLORREF color) {
+    OwnedBrush brush(CreateSolidBrush(color));
     RECT r{x, y, x + width, y + height};
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-}
-
-void FrameRectColor(HDC dc, int x, int y, int width, int height, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    RECT r{x, y, x + width, y + height};
-    FrameRect(dc, &r, brush);
-    DeleteObject(brush);
+    if (brush) FrameRect(dc, &r, brush.get());
 }
 
 void InitLogFont(LOGFONTA* font, const char* faceName, int height) {

@@ -2,7 +2,7 @@
 // application object before this runs.
 #include <windows.h>
 
-#include "shell/core_app.h"
+#include "shell/core_app_win32.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
     zel::CoreApp* app = zel::theApp;

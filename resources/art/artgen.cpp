@@ -255,24 +255,24 @@ CursorArt PointingHand() {
     return art;
 }
 
-// ---- colour icons --------------------------------------------------------------------------
+// ---- color icons --------------------------------------------------------------------------
 
 struct Rgba {
     uint8_t r = 0, g = 0, b = 0, a = 0;
 };
 
-struct ColourImage {
+struct ColorImage {
     int width, height;
     std::vector<Rgba> px;
-    ColourImage(int w, int h) : width(w), height(h), px(static_cast<size_t>(w * h)) {}
+    ColorImage(int w, int h) : width(w), height(h), px(static_cast<size_t>(w * h)) {}
     Rgba& at(int x, int y) { return px[static_cast<size_t>(y * width + x)]; }
     const Rgba& at(int x, int y) const { return px[static_cast<size_t>(y * width + x)]; }
 };
 
 // A 32-bit icon with alpha; the AND mask marks the fully transparent pixels for older renderers.
-Bytes IconFile(const std::vector<ColourImage>& images) {
+Bytes IconFile(const std::vector<ColorImage>& images) {
     std::vector<Bytes> bodies;
-    for (const ColourImage& img : images) {
+    for (const ColorImage& img : images) {
         Bytes b;
         const uint32_t maskStride = static_cast<uint32_t>((img.width + 31) / 32 * 4);
         InfoHeader(b, img.width, 2 * img.height, 32,
@@ -309,9 +309,9 @@ Bytes IconFile(const std::vector<ColourImage>& images) {
     return file;
 }
 
-// Paints `colour` over the image with the coverage of `inside` (unit coordinates), 4 x 4 samples
+// Paints `color` over the image with the coverage of `inside` (unit coordinates), 4 x 4 samples
 // per pixel, so the small icon keeps smooth edges.
-void Paint(ColourImage& img, Rgba colour, const std::function<bool(double, double)>& inside) {
+void Paint(ColorImage& img, Rgba color, const std::function<bool(double, double)>& inside) {
     constexpr int kSamples = 4;
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
@@ -323,13 +323,13 @@ void Paint(ColourImage& img, Rgba colour, const std::function<bool(double, doubl
                     hits += inside(u, v);
                 }
             if (!hits) continue;
-            const double cover = colour.a / 255.0 * hits / (kSamples * kSamples);
+            const double cover = color.a / 255.0 * hits / (kSamples * kSamples);
             Rgba& dst = img.at(x, y);
             const double outA = cover + dst.a / 255.0 * (1 - cover);
             auto mix = [&](uint8_t s, uint8_t d) {
                 return static_cast<uint8_t>(std::lround((s * cover + d * (dst.a / 255.0) * (1 - cover)) / outA));
             };
-            dst = {mix(colour.r, dst.r), mix(colour.g, dst.g), mix(colour.b, dst.b),
+            dst = {mix(color.r, dst.r), mix(color.g, dst.g), mix(color.b, dst.b),
                    static_cast<uint8_t>(std::lround(outA * 255))};
         }
 }
@@ -340,8 +340,8 @@ bool InEllipse(double u, double v, double cu, double cv, double ru, double rv) {
 }
 
 // The zelkova's broad crown on its trunk, framed by the corners of a selection.
-ColourImage ProgramIcon(int size) {
-    ColourImage img(size, size);
+ColorImage ProgramIcon(int size) {
+    ColorImage img(size, size);
     const double px = 1.0 / size;  // one pixel in unit coordinates
     // Trunk that forks into the crown, the zelkova's vase shape.
     Paint(img, {110, 72, 40, 255}, [](double u, double v) {
@@ -364,9 +364,9 @@ ColourImage ProgramIcon(int size) {
 }
 
 // 14 x 14 grey check mark in a grey box, for the menu panel's checked items.
-ColourImage CheckIcon() {
+ColorImage CheckIcon() {
     constexpr int n = 14;
-    ColourImage img(n, n);
+    ColorImage img(n, n);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             const bool border = x == 0 || y == 0 || x == n - 1 || y == n - 1;
@@ -398,7 +398,7 @@ Bytes FileHeader(uint32_t fileSize, uint32_t bitsOffset) {
 }
 
 // 1-bit bitmap with the palette black, white in this order: the system loads exactly that as a
-// monochrome bitmap, whose pattern brush paints 0 bits in the text colour and 1 bits in the back.
+// monochrome bitmap, whose pattern brush paints 0 bits in the text color and 1 bits in the back.
 Bytes PatternBitmap(const uint8_t (&rows)[zel::kFramePatternSize]) {
     constexpr int n = zel::kFramePatternSize;
     Bytes body;
@@ -411,7 +411,7 @@ Bytes PatternBitmap(const uint8_t (&rows)[zel::kFramePatternSize]) {
     return file;
 }
 
-Bytes Bitmap8(const ColourImage& img) {
+Bytes Bitmap8(const ColorImage& img) {
     std::vector<uint32_t> palette;
     std::map<uint32_t, uint8_t> index;
     std::vector<uint8_t> pixels;
@@ -470,14 +470,14 @@ int TextWidth(const std::string& text) {
     return text.empty() ? 0 : w - 1;
 }
 
-void DrawText(ColourImage& img, int left, int top, const std::string& text, Rgba colour) {
+void DrawText(ColorImage& img, int left, int top, const std::string& text, Rgba color) {
     int x = left;
     for (char c : text) {
         const auto& rows = Glyphs().at(c);
         const int w = static_cast<int>(std::string(rows[0]).size());
         for (int r = 0; r < 5; ++r)
             for (int i = 0; i < w; ++i)
-                if (rows[static_cast<size_t>(r)][i] == 'X') img.at(x + i, top + r) = colour;
+                if (rows[static_cast<size_t>(r)][i] == 'X') img.at(x + i, top + r) = color;
         x += w + 1;
     }
 }
@@ -487,7 +487,7 @@ enum class Symbol { None, Save, Copy, Folder, Picture, Pin, Gear, Minimize, Clos
 struct Button {
     Symbol symbol;
     const char* caption;
-    Rgba colour;  // of the highlighted icon
+    Rgba color;  // of the highlighted icon
 };
 
 constexpr Rgba kGreen{30, 150, 50, 255}, kBlue{30, 90, 215, 255}, kPurple{135, 55, 185, 255},
@@ -509,85 +509,118 @@ Rgba Blend(Rgba a, Rgba b, double t) {
     return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), 255};
 }
 
-// Symbol in the upper part of a 24 x 24 cell whose top-left corner is (ox, oy).
-void DrawSymbol(ColourImage& img, int ox, int oy, Symbol symbol, Rgba ink, Rgba face) {
-    auto dot = [&](int x, int y) { img.at(ox + x, oy + y) = ink; };
-    auto box = [&](int l, int t, int r, int b, bool fill) {
+// The colours of one icon: dark ink for outlines and solid shapes, a tint for filled areas, paper
+// for sheets and pictures.
+struct Inks {
+    Rgba ink, fill, paper, face;
+};
+
+// Paints whole pixels of one cell, no smoothing, so the 24 x 24 icon stays crisp and the 8-bit
+// palette small.
+class CellPainter {
+public:
+    CellPainter(ColorImage& img, int ox, int oy) : img_(img), ox_(ox), oy_(oy) {}
+    void dot(int x, int y, Rgba c) {
+        if (x >= 1 && y >= 1 && x <= 22 && y <= 22) img_.at(ox_ + x, oy_ + y) = c;
+    }
+    void fill(int l, int t, int r, int b, Rgba c) {
         for (int y = t; y <= b; ++y)
-            for (int x = l; x <= r; ++x) {
-                const bool edge = x == l || x == r || y == t || y == b;
-                if (edge) dot(x, y);
-                else if (fill) img.at(ox + x, oy + y) = face;
-            }
-    };
+            for (int x = l; x <= r; ++x) dot(x, y, c);
+    }
+    // An outlined box with a filled inside.
+    void box(int l, int t, int r, int b, Rgba edge, Rgba inside) {
+        fill(l, t, r, b, edge);
+        if (r - l >= 2 && b - t >= 2) fill(l + 1, t + 1, r - 1, b - 1, inside);
+    }
+    template <typename Inside>
+    void shape(int l, int t, int r, int b, Rgba c, Inside inside) {
+        for (int y = t; y <= b; ++y)
+            for (int x = l; x <= r; ++x)
+                if (inside(x, y)) dot(x, y, c);
+    }
+
+private:
+    ColorImage& img_;
+    int ox_, oy_;
+};
+
+// Symbol in the upper part (rows 2 to 15) of a 24 x 24 cell whose top-left corner is (ox, oy).
+// The shapes differ in outline, not only in caption, so even the grey icons tell save (an arrow
+// into a tray), copy (two sheets), open (an open folder) and exit (a heavy cross) apart.
+void DrawSymbol(ColorImage& img, int ox, int oy, Symbol symbol, const Inks& k) {
+    CellPainter pen(img, ox, oy);
     switch (symbol) {
     case Symbol::None:
         break;
-    case Symbol::Save:  // down arrow onto a tray
-        for (int y = 3; y <= 7; ++y)
-            for (int x = 10; x <= 13; ++x) dot(x, y);
-        for (int i = 0; i < 5; ++i)
-            for (int x = 7 + i; x <= 16 - i; ++x) dot(x, 8 + i);
+    case Symbol::Save:  // a heavy down arrow into an open tray
+        pen.fill(10, 2, 13, 7, k.ink);
+        for (int r = 0; r < 5; ++r) pen.fill(6 + r, 8 + r, 17 - r, 8 + r, k.ink);
+        pen.fill(3, 14, 20, 15, k.ink);
+        pen.fill(3, 10, 4, 15, k.ink);
+        pen.fill(19, 10, 20, 15, k.ink);
         break;
-    case Symbol::Copy:  // two sheets
-        box(5, 3, 12, 11, true);
-        box(10, 6, 17, 14, true);
+    case Symbol::Copy:  // two sheets, the front one with lines of text
+        pen.box(3, 2, 12, 12, k.ink, k.fill);
+        pen.box(8, 5, 19, 15, k.ink, k.paper);
+        for (int y : {8, 10, 12}) pen.fill(10, y, 17, y, k.ink);
         break;
-    case Symbol::Folder:
-        box(5, 4, 10, 6, false);
-        box(5, 6, 18, 14, false);
-        for (int y = 7; y <= 13; ++y)
-            for (int x = 6; x <= 17; ++x) dot(x, y);
+    case Symbol::Folder: {  // an open folder: the back with its tab, the front flap tilted open
+        pen.box(2, 3, 8, 5, k.ink, k.fill);
+        pen.box(2, 5, 17, 15, k.ink, k.fill);
+        auto left = [](int y) { return 8 - (y - 8) * 5 / 7; };  // the flap's slanted sides
+        pen.shape(2, 8, 21, 15, k.ink, [&](int x, int y) { return x >= left(y) && x <= left(y) + 13; });
+        pen.shape(2, 9, 21, 14, k.paper, [&](int x, int y) { return x >= left(y) + 2 && x <= left(y) + 12; });
         break;
-    case Symbol::Picture:  // frame with a mountain
-        box(4, 3, 19, 14, false);
-        for (int i = 0; i < 6; ++i)
-            for (int x = 11 - i; x <= 11 + i; ++x) dot(x, 8 + i);
-        dot(16, 6), dot(16, 5), dot(15, 6), dot(17, 6), dot(16, 7);
+    }
+    case Symbol::Picture:  // a framed picture: two hills and the sun
+        pen.box(2, 2, 21, 15, k.ink, k.paper);
+        pen.shape(3, 6, 16, 14, k.fill, [](int x, int y) { return y >= 6 + std::abs(x - 9); });
+        pen.shape(10, 8, 20, 14, k.ink, [](int x, int y) { return y >= 8 + std::abs(x - 15); });
+        pen.shape(15, 3, 19, 7, k.ink, [](int x, int y) { return (x - 17) * (x - 17) + (y - 5) * (y - 5) <= 2; });
         break;
-    case Symbol::Pin:
-        box(8, 3, 15, 7, false);
-        for (int x = 8; x <= 15; ++x) dot(x, 8);
-        for (int x = 6; x <= 17; ++x) dot(x, 9);
-        for (int y = 10; y <= 14; ++y) dot(11, y), dot(12, y);
+    case Symbol::Pin:  // a push pin
+        pen.fill(8, 2, 15, 3, k.ink);
+        pen.box(9, 3, 14, 9, k.ink, k.fill);
+        pen.fill(6, 9, 17, 10, k.ink);
+        pen.fill(11, 11, 12, 15, k.ink);
         break;
     case Symbol::Gear:
-        for (int y = 2; y <= 15; ++y)
-            for (int x = 4; x <= 19; ++x) {
-                const double dx = x - 11.5, dy = y - 8.5, r = std::sqrt(dx * dx + dy * dy);
-                const double angle = std::atan2(dy, dx);
-                const bool tooth = std::cos(angle * 8) > 0.3 && r <= 6.6;
-                if ((r <= 5.0 || tooth) && r >= 2.2) dot(x, y);
+        pen.shape(3, 1, 20, 16, k.ink, [](int x, int y) {
+            const double dx = x - 11.5, dy = y - 8.5, r = std::sqrt(dx * dx + dy * dy);
+            const bool tooth = std::cos(std::atan2(dy, dx) * 8 + 0.39) > 0.1 && r <= 7.4;
+            return (r <= 5.0 || tooth) && r >= 2.0;
+        });
+        break;
+    case Symbol::Minimize:  // the bar a window drops to
+        pen.fill(4, 12, 19, 15, k.ink);
+        break;
+    case Symbol::Close:  // a heavy cross
+        for (int i = 0; i <= 12; ++i)
+            for (int d = -1; d <= 1; ++d) {
+                pen.dot(5 + i + d, 2 + i, k.ink);
+                pen.dot(18 - i + d, 2 + i, k.ink);
             }
-        break;
-    case Symbol::Minimize:
-        box(6, 11, 17, 13, false);
-        for (int x = 7; x <= 16; ++x) dot(x, 12);
-        break;
-    case Symbol::Close:
-        for (int i = 0; i <= 9; ++i) {
-            dot(7 + i, 4 + i), dot(8 + i, 4 + i);
-            dot(16 - i, 4 + i), dot(17 - i, 4 + i);
-        }
         break;
     }
 }
 
-void DrawButton(ColourImage& img, int ox, int oy, const Button& button, bool highlighted) {
-    const Rgba grey{100, 100, 100, 255};
-    const Rgba accent = highlighted ? button.colour : grey;
-    const Rgba face = highlighted ? Blend(button.colour, {255, 255, 255, 255}, 0.82) : Rgba{238, 238, 238, 255};
-    const Rgba border = highlighted ? button.colour : Rgba{160, 160, 160, 255};
-    const Rgba text = highlighted ? Blend(button.colour, {0, 0, 0, 255}, 0.35) : Rgba{80, 80, 80, 255};
+void DrawButton(ColorImage& img, int ox, int oy, const Button& button, bool highlighted) {
+    const Rgba white{255, 255, 255, 255}, black{0, 0, 0, 255};
+    const Inks inks = highlighted
+        ? Inks{Blend(button.color, black, 0.15), Blend(button.color, white, 0.55), white,
+               Blend(button.color, white, 0.85)}
+        : Inks{{80, 80, 80, 255}, {190, 190, 190, 255}, {252, 252, 252, 255}, {236, 236, 236, 255}};
+    const Rgba border = highlighted ? button.color : Rgba{160, 160, 160, 255};
+    const Rgba text = highlighted ? Blend(button.color, black, 0.35) : Rgba{70, 70, 70, 255};
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 24; ++x)
-            img.at(ox + x, oy + y) = (x == 0 || y == 0 || x == 23 || y == 23) ? border : face;
-    DrawSymbol(img, ox, oy, button.symbol, accent, face);
+            img.at(ox + x, oy + y) = (x == 0 || y == 0 || x == 23 || y == 23) ? border : inks.face;
+    DrawSymbol(img, ox, oy, button.symbol, inks);
     DrawText(img, ox + (24 - TextWidth(button.caption)) / 2, oy + 17, button.caption, text);
 }
 
-ColourImage ToolStrip() {
-    ColourImage img(720, 48);
+ColorImage ToolStrip() {
+    ColorImage img(720, 48);
     const Rgba blank{238, 238, 238, 255};
     for (Rgba& p : img.px) p = blank;
     for (int i = 0; i < 20; ++i) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/format_select.h"
+#include "settings/format_select.h"
 
 namespace zel {
 namespace {

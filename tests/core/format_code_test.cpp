@@ -1,4 +1,4 @@
-#include "output/format_code.h"
+#include "settings/format_code.h"
 
 #include <gtest/gtest.h>
 

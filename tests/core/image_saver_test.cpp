@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -385,6 +386,77 @@ TEST_F(SaveToDisk, SaveAsFilterSetsTheFormatFromTheRememberedPart) {
     EXPECT_EQ(saver.filterIndex, kFilterIndexPng);
     EXPECT_EQ(head("wide.png", 26)[25], 2) << "24-bit RGB colour type";
     EXPECT_EQ(saver.filterIndexForCurrentFormat(), kFilterIndexPng);
+}
+
+}  // namespace
+}  // namespace zel
+
+namespace zel {
+namespace {
+
+TEST_F(SaveToDisk, AnyEntryOfTheNextNameTakesTheNumber) {
+    // A folder (or a file that cannot be opened) named like the next image: a check that only
+    // opens files saw it free, and every sequential save then failed on it.
+    fs::create_directories(path("img0000.bmp"));
+    fs::create_directories(path("img0001.png"));
+    ASSERT_TRUE(saver.saveSequential(image));
+    EXPECT_STREQ(saver.fileNamePart(), "img0002.bmp");
+    EXPECT_EQ(settings.sequenceNumber, 3);
+    ASSERT_TRUE(saver.saveSequential(image));
+    EXPECT_STREQ(saver.fileNamePart(), "img0003.bmp");
+}
+
+TEST_F(SaveToDisk, RunningOutOfMemoryInTheConversionFailsTheSaveNotTheProgram) {
+    saver.services.writeImage = [](ImageBuffer&, const char*, FormatCode) -> bool { throw std::bad_alloc(); };
+    settings.sequenceNumber = 7;
+    EXPECT_FALSE(saver.saveSequential(image));
+    EXPECT_STREQ(saver.message(), "write failed");
+    EXPECT_EQ(settings.sequenceNumber, 7);
+    EXPECT_FALSE(saver.saveChosen(image, path("chosen.png").c_str(), kFilterIndexPng));
+    EXPECT_STREQ(saver.message(), "write failed");
+    EXPECT_TRUE(files().empty());
+}
+
+// Paths of 255 to 259 bytes: the longest the system takes is 259 (MAX_PATH with its terminator).
+// The temporary name must not be longer than the target, or every such save fails.
+TEST_F(SaveToDisk, PathsUpToTheSystemLimitSaveAndLeaveOnlyTheImage) {
+    // A folder deep enough that "<folder>img####.bmp" is about 255 bytes; each part stays short.
+    std::string deep = folder_;
+    const char separator = static_cast<char>(fs::path::preferred_separator);
+    while (deep.size() + 60 + 11 < 255) deep += std::string(50, 'd') + separator;
+    fs::create_directories(deep);
+    for (std::size_t total = 255; total <= 259; ++total) {
+        SCOPED_TRACE("path of " + std::to_string(total) + " bytes");
+        // Sequential: name "<prefix>0000.bmp" with a prefix that makes the path exactly total bytes.
+        const std::size_t prefix = total - deep.size() - 8;
+        ASSERT_GE(prefix, 1u);
+        ASSERT_LE(prefix, 100u);
+        std::strcpy(settings.saveFolder, deep.c_str());
+        const std::string name(prefix, char('a' + total - 255));
+        std::strcpy(settings.sequenceName, name.c_str());
+        settings.sequenceNumber = 0;
+        settings.currentFormat = kFormatBmp | kDepth24;
+        ASSERT_TRUE(saver.bind(settings, folder_.c_str()));
+        ASSERT_TRUE(saver.saveSequential(image)) << saver.message();
+        const std::string saved = deep + name + "0000.bmp";
+        EXPECT_EQ(std::strlen(saver.fullPath()), total);
+        EXPECT_STREQ(saver.fullPath(), saved.c_str());
+        EXPECT_EQ(settings.sequenceNumber, 1) << "the number moves on";
+
+        // Save As to a path of the same length, replacing the file just written.
+        ASSERT_TRUE(saver.saveChosen(image, saved.c_str(), kFilterIndexPng));
+        std::ifstream in(saved, std::ios::binary);
+        char magic[4] = {};
+        in.read(magic, 4);
+        EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    }
+    // Only the images are left: no temporary file beside any of them.
+    std::size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(deep)) {
+        ++entries;
+        EXPECT_EQ(e.path().extension().string(), ".bmp") << e.path().filename().string();
+    }
+    EXPECT_EQ(entries, 5u);
 }
 
 }  // namespace

@@ -89,3 +89,44 @@ TEST_F(ImageFileTest, AMissingFolderOrNoNameIsRefused) {
 
 }  // namespace
 }  // namespace zel
+
+namespace zel {
+namespace {
+
+TEST(TemporaryPath, FitsWhereverTheTargetFits) {
+    struct Row { const char* name; const char* path; const char* temporary; };
+    const Row rows[] = {
+        {"last character becomes a tilde", "C:\\shots\\img0000.bmp", "C:\\shots\\img0000.bm~"},
+        {"a tilde becomes an underscore", "C:\\shots\\back~", "C:\\shots\\back_"},
+        {"one-character name", "C:\\a", "C:\\~"},
+        {"name after a drive", "C:a", "C:~"},
+        {"forward separators", "/tmp/x/settings.bin", "/tmp/x/settings.bi~"},
+        // "表" is 0x95 0x5C: its second byte is a backslash and must not be split off.
+        {"double-byte last character", "C:\\d\\\x95\x5C", "C:\\d\\~~"},
+        {"no name after the folder", "C:\\shots\\", ""},
+        {"empty path", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string got = ImageFile::TemporaryPath(row.path);
+        EXPECT_EQ(got, row.temporary);
+        if (!got.empty()) EXPECT_EQ(got.size(), std::string(row.path).size());
+    }
+    EXPECT_EQ(ImageFile::TemporaryPath(nullptr), "");
+}
+
+TEST_F(ImageFileTest, ATemporaryFileLeftByACrashIsReplacedByTheNextWrite) {
+    const std::string leftover = ImageFile::TemporaryPath(target.c_str());
+    std::ofstream(leftover, std::ios::binary) << "half an image from before the crash";
+    {
+        ImageFile file(target.c_str());
+        ASSERT_TRUE(file.isOpen());
+        ASSERT_TRUE(file.write("new", 3));
+        EXPECT_TRUE(file.commit(true));
+    }
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_TRUE(OnlyTargetLeft());
+}
+
+}  // namespace
+}  // namespace zel

@@ -102,7 +102,7 @@ class Gesture : public ::testing::Test {
 protected:
     Gesture() {
         selection.setMaxSize(kScreenW, kScreenH);
-        selection.linkSettings(&grabOutside, &grabInside, &dragThreshold, &frameWidth);
+        selection.linkSettings(&settings);
         facts.gridSize = 8;
     }
 
@@ -119,14 +119,15 @@ protected:
     ReleaseOutcome release(int32_t x, int32_t y) { return PointerRelease(state, facts, x, y); }
     int zone() const { return PointerZone(state, facts); }
 
-    // What RegionGrabber::autoSelect leaves: the box, its top-left as the anchor, hit code untouched.
+    // What ScreenView::autoSelect leaves: the box, its top-left as the anchor, hit code untouched.
     void autoSelected(int32_t left, int32_t top, int32_t width, int32_t height) {
         select(left, top, width, height);
         selection.anchorX = left;
         selection.anchorY = top;
     }
 
-    int32_t grabOutside = 24, grabInside = 12, dragThreshold = 3, frameWidth = 2;
+    Settings settings = Settings::Defaults();
+    int32_t& dragThreshold = settings.dragThreshold;
     SelectionGeometry selection;
     int leftButtonHeld = 0;
     int pointerTarget = kTargetNothing;

@@ -163,9 +163,14 @@ TEST(SelectionHitTest, FourPixelHighSelectionIsMovedFromItsInside) {
 }
 
 TEST(SelectionHitTest, FollowsTheLinkedGrabSettings) {
-    int32_t outside = 4, inside = 2, threshold = 9, frame = 1;
+    Settings set = Settings::Defaults();
+    int32_t& outside = set.grabOutside;
+    outside = 4;
+    set.grabInside = 2;
+    set.dragThreshold = 9;
+    set.frameWidth = 1;
     SelectionGeometry s = Make(100, 100, 50, 50);
-    s.linkSettings(&outside, &inside, &threshold, &frame);
+    s.linkSettings(&set);
     EXPECT_EQ(s.hitTest(95, 130), HitOutside);
     EXPECT_EQ(s.hitTest(96, 130), HitLeft);
     EXPECT_EQ(s.hitTest(101, 110), HitLeft);
@@ -174,17 +179,19 @@ TEST(SelectionHitTest, FollowsTheLinkedGrabSettings) {
     EXPECT_EQ(s.hitTest(95, 130), HitLeft);
     EXPECT_EQ(s.dragThreshold(), 9);
 
-    s.linkSettings(nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(s.grabOutside(), kDefaultGrabOutside);
-    EXPECT_EQ(s.grabInside(), kDefaultGrabInside);
-    EXPECT_EQ(s.dragThreshold(), kDefaultDragThreshold);
-    EXPECT_EQ(s.frameWidth(), kDefaultFrameWidth);
+    s.linkSettings(nullptr);
+    EXPECT_EQ(s.grabOutside(), 24);
+    EXPECT_EQ(s.grabInside(), 12);
+    EXPECT_EQ(s.dragThreshold(), 3);
+    EXPECT_EQ(s.frameWidth(), 2);
 }
 
 TEST(SelectionHitTest, ExtremeSettingsDoNotOverflow) {
-    int32_t huge = INT32_MAX, zero = 0;
+    Settings set = Settings::Defaults();
+    set.grabOutside = set.grabInside = set.frameWidth = INT32_MAX;
+    set.dragThreshold = 0;
     SelectionGeometry s = Make(0, 0, kScreenW, kScreenH);
-    s.linkSettings(&huge, &huge, &zero, &huge);
+    s.linkSettings(&set);
     EXPECT_TRUE(s.inGrabArea(INT32_MIN + 1, INT32_MAX - 1));
     EXPECT_FALSE(s.inGrabArea(INT32_MIN, 0));
     EXPECT_NE(s.hitTest(-5, -5), HitOutside);
@@ -405,9 +412,11 @@ TEST(SelectionClamp, InvariantsHoldOverRandomGestures) {
 }
 
 TEST(SelectionFrame, DirtyRectIsTheUnionWithThePreviousCall) {
-    int32_t frame = 2;
+    Settings set = Settings::Defaults();
+    int32_t& frame = set.frameWidth;
+    frame = 2;
     SelectionGeometry s = Make(100, 100, 50, 40);
-    s.linkSettings(nullptr, nullptr, nullptr, &frame);
+    s.linkSettings(&set);
     EXPECT_EQ(s.frameDirtyRect(), (Rect{98, 98, 152, 142})) << "the first call marks the current frame only";
     EXPECT_EQ(s.frameDirtyRect(), (Rect{98, 98, 152, 142}));
     s.nudge(10, -5);
@@ -421,22 +430,25 @@ TEST(SelectionFrame, DirtyRectIsTheUnionWithThePreviousCall) {
 }
 
 TEST(SelectionFrame, NegativeFrameWidthDrawsNoRing) {
-    int32_t frame = -3;
+    Settings set = Settings::Defaults();
+    int32_t& frame = set.frameWidth;
+    frame = -3;
     SelectionGeometry s = Make(100, 100, 50, 40);
-    s.linkSettings(nullptr, nullptr, nullptr, &frame);
+    s.linkSettings(&set);
     EXPECT_EQ(s.frameWidth(), 0);
     EXPECT_EQ(s.frameRect(), s.bounds());
 }
 
-TEST(SelectionFrame, ColoursFollowTheLinkedSettings) {
+TEST(SelectionFrame, ColorsFollowTheLinkedSettings) {
     SelectionGeometry s;
     EXPECT_EQ(s.frameColor(false), 0x000000u);
     EXPECT_EQ(s.frameBackColor(false), 0xFFFFFFu);
     EXPECT_EQ(s.frameColor(true), 0x6666FFu) << "RGB(255, 102, 102)";
     EXPECT_EQ(s.frameBackColor(true), 0xFFFFFFu);
-    uint32_t colors[4] = {0x010203, 0x040506, 0x070809, 0x0A0B0C};
-    s.linkFrameColors(colors);
-    colors[2] = 0x112233;
+    Settings set = Settings::Defaults();
+    set.frameColors = {0x010203, 0x040506, 0x070809, 0x0A0B0C};
+    s.linkSettings(&set);
+    set.frameColors.fixedFrameColor = 0x112233;
     EXPECT_EQ(s.frameColor(false), 0x010203u);
     EXPECT_EQ(s.frameBackColor(false), 0x040506u);
     EXPECT_EQ(s.frameColor(true), 0x112233u);

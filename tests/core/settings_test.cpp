@@ -1,5 +1,7 @@
 #include "settings/settings.h"
 
+#include "shell/atomic_file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,10 +124,10 @@ Settings NoDefaultValues() {
     s.frameWidth = 3;
     s.grabOutside = 30;
     s.grabInside = 9;
-    s.frameColor = 0x00123456;
-    s.frameBackColor = 0x00654321;
-    s.fixedFrameColor = 0x00ABCDEF;
-    s.fixedFrameBackColor = 0x00FEDCBA;
+    s.frameColors.frameColor = 0x00123456;
+    s.frameColors.frameBackColor = 0x00654321;
+    s.frameColors.fixedFrameColor = 0x00ABCDEF;
+    s.frameColors.fixedFrameBackColor = 0x00FEDCBA;
     const int32_t qualities[] = {95, 75, 55, 5};
     std::copy(std::begin(qualities), std::end(qualities), s.jpegQuality);
     s.magnifierRadius = 20;
@@ -149,48 +151,53 @@ Settings NoDefaultValues() {
     return s;
 }
 
+// The writer's temporary file beside the settings file.
+fs::path TemporaryOf(const TempDir& dir) { return AtomicFile::TemporaryPath(dir.file().string().c_str()); }
+
 // ---------------------------------------------------------------------------------------------
 // Layout
 
 struct IntAt {
     const char* name;
     std::size_t offset;
-    int32_t Settings::*field;  // null for array elements, located by index below
+    int32_t& (*field)(Settings&);
 };
 
+#define ZEL_AT(member) [](Settings& s) -> int32_t& { return s.member; }
 const IntAt kIntsAt[] = {
-    {"magnifierSnap", 8, &Settings::magnifierSnap},
-    {"magnifierShown", 12, &Settings::magnifierShown},
-    {"toolPanelShown", 16, &Settings::toolPanelShown},
-    {"dragThreshold", 20, &Settings::dragThreshold},
-    {"gridSize", 24, &Settings::gridSize},
-    {"drawShadow", 28, &Settings::drawShadow},
-    {"minimizeAfterCopy", 32, &Settings::minimizeAfterCopy},
-    {"autoSelectOnDoubleClick", 36, &Settings::autoSelectOnDoubleClick},
-    {"trayMode", 40, &Settings::trayMode},
-    {"frameWidth", 44, &Settings::frameWidth},
-    {"grabOutside", 48, &Settings::grabOutside},
-    {"grabInside", 52, &Settings::grabInside},
-    {"frameColor", 56, &Settings::frameColor},
-    {"frameBackColor", 60, &Settings::frameBackColor},
-    {"fixedFrameColor", 64, &Settings::fixedFrameColor},
-    {"fixedFrameBackColor", 68, &Settings::fixedFrameBackColor},
-    {"magnifierRadius", 88, &Settings::magnifierRadius},
-    {"magnification", 92, &Settings::magnification},
-    {"noticeTicks", 96, &Settings::noticeTicks},
-    {"sequenceNumber", 100, &Settings::sequenceNumber},
-    {"sequenceDigits", 104, &Settings::sequenceDigits},
-    {"overwriteExisting", 108, &Settings::overwriteExisting},
-    {"resetSequenceAtStart", 112, &Settings::resetSequenceAtStart},
-    {"panelCorner", 564, &Settings::panelCorner},
+    {"magnifierSnap", 8, ZEL_AT(magnifierSnap)},
+    {"magnifierShown", 12, ZEL_AT(magnifierShown)},
+    {"toolPanelShown", 16, ZEL_AT(toolPanelShown)},
+    {"dragThreshold", 20, ZEL_AT(dragThreshold)},
+    {"gridSize", 24, ZEL_AT(gridSize)},
+    {"drawShadow", 28, ZEL_AT(drawShadow)},
+    {"minimizeAfterCopy", 32, ZEL_AT(minimizeAfterCopy)},
+    {"autoSelectOnDoubleClick", 36, ZEL_AT(autoSelectOnDoubleClick)},
+    {"trayMode", 40, ZEL_AT(trayMode)},
+    {"frameWidth", 44, ZEL_AT(frameWidth)},
+    {"grabOutside", 48, ZEL_AT(grabOutside)},
+    {"grabInside", 52, ZEL_AT(grabInside)},
+    {"frameColor", 56, ZEL_AT(frameColors.frameColor)},
+    {"frameBackColor", 60, ZEL_AT(frameColors.frameBackColor)},
+    {"fixedFrameColor", 64, ZEL_AT(frameColors.fixedFrameColor)},
+    {"fixedFrameBackColor", 68, ZEL_AT(frameColors.fixedFrameBackColor)},
+    {"magnifierRadius", 88, ZEL_AT(magnifierRadius)},
+    {"magnification", 92, ZEL_AT(magnification)},
+    {"noticeTicks", 96, ZEL_AT(noticeTicks)},
+    {"sequenceNumber", 100, ZEL_AT(sequenceNumber)},
+    {"sequenceDigits", 104, ZEL_AT(sequenceDigits)},
+    {"overwriteExisting", 108, ZEL_AT(overwriteExisting)},
+    {"resetSequenceAtStart", 112, ZEL_AT(resetSequenceAtStart)},
+    {"panelCorner", 564, ZEL_AT(panelCorner)},
 };
+#undef ZEL_AT
 
 TEST(SettingsLayout, EveryFieldIsWrittenAtItsOffset) {
     // Distinct values everywhere (no range applies to encoding), then every byte is accounted for.
     Settings s;
     int32_t next = 0x01020304;
     auto distinct = [&next] { return next += 0x01010101; };
-    for (const IntAt& f : kIntsAt) s.*f.field = distinct();
+    for (const IntAt& f : kIntsAt) f.field(s) = distinct();
     for (int32_t& q : s.jpegQuality) q = distinct();
     for (int32_t& b : s.panelButtons) b = distinct();
     for (std::size_t i = 0; i < sizeof s.sequenceName; ++i) s.sequenceName[i] = static_cast<char>(i + 1);
@@ -214,7 +221,7 @@ TEST(SettingsLayout, EveryFieldIsWrittenAtItsOffset) {
     cover(0, 8);
     for (const IntAt& f : kIntsAt) {
         SCOPED_TRACE(f.name);
-        EXPECT_EQ(Get32(&image[f.offset]), s.*f.field);
+        EXPECT_EQ(Get32(&image[f.offset]), f.field(s));
         cover(f.offset, 4);
     }
     for (std::size_t i = 0; i < 4; ++i) {
@@ -294,12 +301,15 @@ TEST(SettingsLayout, EachFieldIsReadFromItsOffset) {
     EXPECT_STREQ(r.saveFolder, "E:\\out\\");
 }
 
-TEST(SettingsLayout, FourFrameColoursAreConsecutive) {
+TEST(SettingsLayout, FrameColorsTravelAsOneGroup) {
+    // The selection reads the group as a whole; copying it keeps all four, in their own fields.
     Settings s;
-    int32_t* group = &s.frameColor;
-    EXPECT_EQ(group + 1, &s.frameBackColor);
-    EXPECT_EQ(group + 2, &s.fixedFrameColor);
-    EXPECT_EQ(group + 3, &s.fixedFrameBackColor);
+    s.frameColors = {1, 2, 3, 4};
+    const FrameColors copy = s.frameColors;
+    EXPECT_EQ(copy.frameColor, 1);
+    EXPECT_EQ(copy.frameBackColor, 2);
+    EXPECT_EQ(copy.fixedFrameColor, 3);
+    EXPECT_EQ(copy.fixedFrameBackColor, 4);
 }
 
 TEST(SettingsDefaults, FirstRunValues) {
@@ -343,7 +353,7 @@ TEST(SettingsFile, RecordWrittenAndReadBackEqual) {
     const Settings written = NoDefaultValues();
     ASSERT_TRUE(written.write(dir.folder().c_str()));
     EXPECT_EQ(ReadBytes(dir.file()), ImageOf(written)) << "the file is exactly the 568-byte image";
-    EXPECT_FALSE(fs::exists(dir.path() / "zel_setting.bin.tmp"));
+    EXPECT_FALSE(fs::exists(TemporaryOf(dir)));
 
     Settings r = Defaults("elsewhere\\");
     ASSERT_TRUE(r.read(dir.folder().c_str()));
@@ -358,7 +368,7 @@ TEST(SettingsFile, WriteReplacesAnExistingFile) {
     const Settings s = NoDefaultValues();
     ASSERT_TRUE(s.write(dir.folder().c_str()));
     EXPECT_EQ(ReadBytes(dir.file()), ImageOf(s));
-    EXPECT_FALSE(fs::exists(dir.path() / "zel_setting.bin.tmp"));
+    EXPECT_FALSE(fs::exists(TemporaryOf(dir)));
 }
 
 TEST(SettingsFile, TrailingBytesAreIgnored) {
@@ -433,7 +443,7 @@ struct FailedWrite {
 const FailedWrite kFailedWrites[] = {
     {"temporary name taken by a folder",
      [](const TempDir& dir) {
-         fs::create_directories(dir.path() / "zel_setting.bin.tmp" / "keep");
+         fs::create_directories(TemporaryOf(dir) / "keep");
          return true;
      }},
     {"read-only folder",
@@ -458,8 +468,8 @@ TEST(SettingsFile, FailedWriteLeavesTheOldFileByteIdentical) {
         }
         EXPECT_FALSE(s.write(dir.folder().c_str()));
         EXPECT_EQ(ReadBytes(dir.file()), old);
-        EXPECT_TRUE(fs::exists(dir.path() / "zel_setting.bin.tmp" / "keep") ||
-                    !fs::exists(dir.path() / "zel_setting.bin.tmp"))
+        EXPECT_TRUE(fs::exists(TemporaryOf(dir) / "keep") ||
+                    !fs::exists(TemporaryOf(dir)))
             << "a folder in the way is left alone, a temporary file is removed";
     }
 }
@@ -476,7 +486,7 @@ TEST(SettingsFile, FailedReplaceRemovesTheTemporaryFile) {
     TempDir dir;
     fs::create_directories(dir.file() / "keep");
     EXPECT_FALSE(Defaults().write(dir.folder().c_str()));
-    EXPECT_FALSE(fs::exists(dir.path() / "zel_setting.bin.tmp"));
+    EXPECT_FALSE(fs::exists(TemporaryOf(dir)));
     EXPECT_TRUE(fs::is_directory(dir.file() / "keep"));
 }
 
@@ -656,6 +666,21 @@ TEST(SettingsValidation, Texts) {
     }
 }
 
+TEST(SettingsValidation, AnEmptyFolderIsReplacedWholeAsTheDefaultsWriteIt) {
+    // Bytes after the terminator of an empty folder are not kept: the field written back is the
+    // program folder and zeros, as a first run writes it.
+    Bytes image = ImageOf(Defaults());
+    std::fill_n(image.begin() + 217, 260, static_cast<uint8_t>('j'));
+    image[217] = 0;
+    Settings r = Defaults();
+    ASSERT_TRUE(r.decode(image.data(), image.size(), "C:\\zel\\"));
+    const Bytes written = ImageOf(r);
+    const Bytes field(written.begin() + 217, written.begin() + 217 + 260);
+    Bytes expected(260, 0);
+    std::memcpy(expected.data(), "C:\\zel\\", 7);
+    EXPECT_EQ(field, expected);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Randomised files
 
@@ -672,7 +697,7 @@ void ExpectUsable(const Settings& s) {
     ASSERT_TRUE(in(s.frameWidth, 1, 16));
     ASSERT_TRUE(in(s.grabOutside, 0, 100));
     ASSERT_TRUE(in(s.grabInside, 1, 100));
-    for (int32_t c : {s.frameColor, s.frameBackColor, s.fixedFrameColor, s.fixedFrameBackColor}) {
+    for (int32_t c : {s.frameColors.frameColor, s.frameColors.frameBackColor, s.frameColors.fixedFrameColor, s.frameColors.fixedFrameBackColor}) {
         ASSERT_TRUE(in(c, 0, 0xFFFFFF));
     }
     for (int32_t q : s.jpegQuality) ASSERT_TRUE(in(q, 0, 100));

@@ -1,6 +1,7 @@
 /* Stands in for the shell's side of the program's window in end-to-end tests:
  *   poke restore            what a click on the task-bar button does (restore and activate)
  *   poke tray EVENT         the tray icon's callback message with the mouse event EVENT (e.g. 514)
+ *   poke command ID         the command ID as a menu would send it (e.g. 40026, the settings dialog)
  *   poke tray-delete        takes the program's tray icon away, as an Explorer that ends does
  *   poke taskbar-created    broadcasts "TaskbarCreated", as a new Explorer does
  *   poke state              exits 0 when the window is shown, 4 when iconic, 5 when hidden
@@ -58,6 +59,10 @@ int main(int argc, char** argv) {
     }
     if (strcmp(argv[1], "taskbar-created") == 0) {
         return PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0) ? 0 : 3;
+    }
+    if (strcmp(argv[1], "command") == 0 && argc > 2) {
+        PostMessageA(w, WM_COMMAND, (WPARAM)atoi(argv[2]), 0);
+        return 0;
     }
     return 1;
 }

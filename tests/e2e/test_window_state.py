@@ -1,4 +1,6 @@
 """Putting the window away on focus loss and bringing it back with a fresh picture."""
+import time
+
 import harness
 from harness import differing_pixels, wait_for, window_boxes
 
@@ -58,3 +60,24 @@ def test_in_tray_mode_focus_loss_hides_and_a_tray_click_restores(desk, program):
     assert program.wait_exit(20) == 0
     # The run ended in tray mode, so the next one starts in it too.
     assert harness.read_settings(program.settings_path)["trayMode"] == 1
+
+
+def test_focus_lost_while_a_delayed_minimize_waits_leaves_the_next_restore_alone(desk, program):
+    desk.show_picture(0)
+    other = desk.start_xterm()
+    main = start_without_notice(desk, program, autoSelectOnDoubleClick=1)
+    desk.xdotool("windowfocus", main[0])
+    wait_for("the window", lambda: full_screen_shown(desk))
+    # A single click outside waits 300 ms for a second one; the focus goes elsewhere before that.
+    desk.xdotool("mousemove", 200, 740, "click", 1, "windowfocus", other)
+    wait_for("the window to go away", lambda: not full_screen_shown(desk))
+    time.sleep(0.6)  # the delay runs out while the window is put away
+
+    assert desk.poke("restore") == 0
+    wait_for("the window to come back", lambda: full_screen_shown(desk))
+    # The idle tick runs again: a delayed call kept from before would put the window away now.
+    time.sleep(1.5)
+    assert full_screen_shown(desk), "the restored window was put away again"
+    desk.xdotool("windowfocus", main[0])
+    desk.key("Escape")
+    assert program.wait_exit(20) == 0

@@ -45,7 +45,7 @@ std::vector<std::uint8_t> Packed(const ImageBuffer& b) {
     return {d->packedDib, d->packedDib + b.packedSize()};
 }
 
-TEST(ClipboardCopy, FullColourIsThePackedDibByteForByte) {
+TEST(ClipboardCopy, FullColorIsThePackedDibByteForByte) {
     ImageBuffer image;
     image.adopt(SmallImage());
     ASSERT_TRUE(CopyImageToClipboard(image, false));
@@ -57,7 +57,7 @@ TEST(ClipboardCopy, FullColourIsThePackedDibByteForByte) {
     EXPECT_EQ(got, expected);
 }
 
-TEST(ClipboardCopy, ReducedIsAnEightBitDibWithExactlyItsColours) {
+TEST(ClipboardCopy, ReducedIsAnEightBitDibWithExactlyItsColors) {
     ImageBuffer image;
     image.adopt(SmallImage());
     ImageBuffer original;

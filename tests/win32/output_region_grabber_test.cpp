@@ -1,11 +1,11 @@
-// The cut of the selection out of a real snapshot bitmap (a bitmap compatible with the display,
-// as the program makes it) into a 24-bit bottom-up image, and the automatic selection read from
-// the same snapshot.
+// The cut of the selection out of a real snapshot (a DIB section made on the display, as the
+// program makes it) into a 24-bit bottom-up image, and the automatic selection read from the same
+// snapshot.
 #include "output/region_grabber_win32.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/win32/dib_info.h"
+#include "tests/win32/dib_info_win32.h"
 
 #include <cstdint>
 #include <cstring>
@@ -14,7 +14,7 @@
 #include "screen/memory_dc_win32.h"
 #include "screen/screen_view_win32.h"
 #include "settings/settings.h"
-#include "shell/core_app.h"
+#include "shell/core_app_win32.h"
 
 namespace zel {
 namespace {
@@ -48,7 +48,8 @@ protected:
     // Writes a whole 32-bit top-down picture into the snapshot.
     void paint(const std::vector<std::uint32_t>& bgrx) {
         BITMAPINFO info = test::TopDownInfo(width, height, 32);
-        ASSERT_EQ(SetDIBits(view.displayDC(), view.snapshot(), 0, UINT(height), bgrx.data(), &info, DIB_RGB_COLORS),
+        ASSERT_EQ(SetDIBits(view.displayDC(), view.snapshot().bitmap(), 0, UINT(height), bgrx.data(), &info,
+                            DIB_RGB_COLORS),
                   height);
     }
     void paintPattern() {
@@ -120,7 +121,7 @@ TEST_F(GrabberTest, CutCopiesTheSelectedPixelsExactlyBottomUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         select(c.left, c.top, c.w, c.h);
-        ImageBuffer* buffer = view.regionGrabber.capture();
+        ImageBuffer* buffer = view.capture();
         ASSERT_NE(buffer, nullptr);
         ExpectExactCut(*buffer, c.left, c.top, c.w, c.h);
     }
@@ -129,7 +130,7 @@ TEST_F(GrabberTest, CutCopiesTheSelectedPixelsExactlyBottomUp) {
 TEST_F(GrabberTest, CutOwnsItsPixelsAfterTheSnapshotChanges) {
     paintPattern();
     select(10, 20, 30, 40);
-    ImageBuffer* buffer = view.regionGrabber.capture();
+    ImageBuffer* buffer = view.capture();
     ASSERT_NE(buffer, nullptr);
     paint(std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height), 0x00FFFFFF));
     ExpectExactCut(*buffer, 10, 20, 30, 40);
@@ -152,12 +153,31 @@ TEST_F(GrabberTest, EmptyOrOutsideSelectionGivesNoneAndDropsTheOldImage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         select(1, 1, 4, 4);
-        ASSERT_NE(view.regionGrabber.capture(), nullptr);
+        ASSERT_NE(view.capture(), nullptr);
         select(c.left, c.top, c.w, c.h);
-        EXPECT_EQ(view.regionGrabber.capture(), nullptr);
+        EXPECT_EQ(view.capture(), nullptr);
         EXPECT_TRUE(view.regionGrabber.buffer().empty());
         EXPECT_EQ(view.regionGrabber.buffer().packedSize(), 0u);
     }
+}
+
+TEST_F(GrabberTest, TheSnapshotIsReadFromMemoryNotThroughADC) {
+    // Reading a bitmap with GetDIBits while a DC holds it is not allowed; a DIB section's pixels
+    // are plain memory, which the cut and the automatic selection read directly.
+    DIBSECTION section{};
+    ASSERT_EQ(GetObjectA(view.snapshot().bitmap(), sizeof section, &section), int(sizeof section));
+    EXPECT_EQ(section.dsBm.bmBits, view.snapshot().bits);
+    EXPECT_EQ(section.dsBmih.biBitCount, 24);
+    EXPECT_EQ(section.dsBm.bmWidth, width);
+    EXPECT_EQ(section.dsBm.bmHeight, height);
+
+    // A grab from the display lands in that memory.
+    view.grabScreen();
+    paintPattern();
+    select(3, 4, 5, 6);
+    ImageBuffer* buffer = view.capture();
+    ASSERT_NE(buffer, nullptr);
+    ExpectExactCut(*buffer, 3, 4, 5, 6);
 }
 
 TEST_F(GrabberTest, QualitiesComeFromTheSettings) {
@@ -177,7 +197,7 @@ TEST_F(GrabberTest, AutoSelectFindsTheBoxAroundThePointInTheSnapshot) {
     paint(pixels);
 
     view.selection.hitCode = HitInside;
-    view.regionGrabber.autoSelect(150, 120);
+    view.autoSelect(150, 120);
     EXPECT_EQ(view.selection.left, 101);
     EXPECT_EQ(view.selection.top, 81);
     EXPECT_EQ(view.selection.width, 199);
@@ -187,7 +207,7 @@ TEST_F(GrabberTest, AutoSelectFindsTheBoxAroundThePointInTheSnapshot) {
     EXPECT_EQ(view.selection.hitCode, HitInside) << "the hit code is left alone";
 
     // Outside the box the uniform desktop reaches the screen edges on the free sides.
-    view.regionGrabber.autoSelect(20, 120);
+    view.autoSelect(20, 120);
     EXPECT_EQ(view.selection.left, 0);
     EXPECT_EQ(view.selection.top, 0);
     EXPECT_EQ(view.selection.width, 100);

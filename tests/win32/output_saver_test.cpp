@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "shell/core_app.h"
-#include "tests/win32/ansi_text.h"
+#include "shell/core_app_win32.h"
+#include "tests/win32/ansi_text_win32.h"
 
 namespace zel {
 namespace {

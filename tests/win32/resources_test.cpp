@@ -13,7 +13,9 @@
 #include "resources/resource_ids.h"
 #include "resources/version.h"
 #include "screen/frame_patterns.h"
-#include "tests/win32/ansi_text.h"
+#include "shell/gdi_owner_win32.h"
+#include "tests/win32/ansi_text_win32.h"
+#include "tests/win32/dib_info_win32.h"
 
 namespace {
 
@@ -313,31 +315,29 @@ TEST(Resources, FramePatternsLoadAsMonochromeBitmapsWithTheirRows) {
 
 // Draws an icon on white into a 32-bit DIB and returns its pixels (0x00RRGGBB, top-down).
 std::vector<DWORD> RenderIcon(HICON icon, int size) {
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    BITMAPINFO bi = zel::test::TopDownInfo(size, size, 32);
     void* pixels = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    // Destroyed in reverse: the select is undone, the DC deleted, then the bitmap.
+    zel::OwnedBitmap dib;
+    zel::OwnedDC dc(CreateCompatibleDC(nullptr));
+    dib.reset(CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &pixels, nullptr, 0));
     std::vector<DWORD> out;
     if (dib && pixels) {
-        HGDIOBJ old = SelectObject(dc, dib);
+        zel::ScopedSelect selected(dc.get(), dib.get());
         RECT all{0, 0, size, size};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+        FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        DrawIconEx(dc.get(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
         GdiFlush();
         const DWORD* p = static_cast<const DWORD*>(pixels);
         out.assign(p, p + size * size);
-        SelectObject(dc, old);
-        DeleteObject(dib);
     }
-    DeleteDC(dc);
     return out;
 }
 
 int Green(DWORD c) { return (c >> 8) & 0xFF; }
 int Red(DWORD c) { return (c >> 16) & 0xFF; }
 
-TEST(Resources, ProgramIconIsInColourAtBothSizes) {
+TEST(Resources, ProgramIconIsInColorAtBothSizes) {
     for (int size : {32, 16}) {
         SCOPED_TRACE(testing::Message() << size << " x " << size);
         HICON icon = static_cast<HICON>(LoadImageA(Module(), MAKEINTRESOURCEA(109), IMAGE_ICON, size, size, 0));
@@ -345,10 +345,10 @@ TEST(Resources, ProgramIconIsInColourAtBothSizes) {
         ICONINFO info{};
         ASSERT_TRUE(GetIconInfo(icon, &info));
         ASSERT_NE(info.hbmColor, nullptr);
-        BITMAP colour{};
-        GetObjectA(info.hbmColor, sizeof colour, &colour);
-        EXPECT_EQ(colour.bmWidth, size);
-        EXPECT_EQ(colour.bmHeight, size);
+        BITMAP color{};
+        GetObjectA(info.hbmColor, sizeof color, &color);
+        EXPECT_EQ(color.bmWidth, size);
+        EXPECT_EQ(color.bmHeight, size);
         DeleteObject(info.hbmColor);
         DeleteObject(info.hbmMask);
         const std::vector<DWORD> pixels = RenderIcon(icon, size);
@@ -370,11 +370,11 @@ TEST(Resources, CheckIconIsFourteenPixelsSquare) {
     ASSERT_NE(icon, nullptr);
     ICONINFO info{};
     ASSERT_TRUE(GetIconInfo(icon, &info));
-    BITMAP colour{};
+    BITMAP color{};
     ASSERT_NE(info.hbmColor, nullptr);
-    GetObjectA(info.hbmColor, sizeof colour, &colour);
-    EXPECT_EQ(colour.bmWidth, 14);
-    EXPECT_EQ(colour.bmHeight, 14);
+    GetObjectA(info.hbmColor, sizeof color, &color);
+    EXPECT_EQ(color.bmWidth, 14);
+    EXPECT_EQ(color.bmHeight, 14);
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
     // Grey on grey: the mark is darker than the box and nothing is coloured.
@@ -427,6 +427,39 @@ TEST(Resources, ToolStripHasTwoRowsOfThirtyCells) {
         if (!blank) {
             EXPECT_NE(cell(column, 0), cell(column, 1)) << "highlighted icon should differ";
         }
+    }
+
+    // The normal icons are grey; their symbols (above the caption) are heavy enough to read at
+    // 24 x 24 and tell the kinds of button apart by shape alone; the save buttons share one.
+    for (DWORD p : std::vector<DWORD>(pixels.begin(), pixels.begin() + 720 * 24)) {
+        ASSERT_EQ(p & 0xFF, (p >> 8) & 0xFF);
+        ASSERT_EQ(p & 0xFF, (p >> 16) & 0xFF);
+    }
+    auto ink = [&](int column) {
+        std::vector<bool> dark;
+        for (int y = 1; y < 16; ++y)
+            for (int x = column * 24 + 1; x < column * 24 + 23; ++x)
+                dark.push_back((pixels[static_cast<size_t>(y * 720 + x)] & 0xFF) < 128);
+        return dark;
+    };
+    for (int column = 1; column <= 10; ++column) EXPECT_EQ(ink(column), ink(0)) << "save button " << column;
+    EXPECT_EQ(ink(12), ink(11)) << "the two copies";
+    const struct {
+        const char* name;
+        int column;
+    } kinds[] = {{"save", 0}, {"copy", 11}, {"open folder", 13}, {"last image", 14}, {"fix", 15},
+                 {"settings", 17}, {"minimize", 18}, {"exit", 19}};
+    for (const auto& a : kinds)
+        for (const auto& b : kinds) {
+            if (a.column >= b.column) continue;
+            const std::vector<bool> inkA = ink(a.column), inkB = ink(b.column);
+            int differ = 0;
+            for (size_t i = 0; i < inkA.size(); ++i) differ += inkA[i] != inkB[i];
+            EXPECT_GE(differ, 70) << a.name << " and " << b.name << " look alike";
+        }
+    for (const auto& a : kinds) {
+        const std::vector<bool> dark = ink(a.column);
+        EXPECT_GE(std::count(dark.begin(), dark.end(), true), 55) << a.name << " is drawn too thin";
     }
 }
 

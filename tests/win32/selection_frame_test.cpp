@@ -4,14 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/win32/dib_info.h"
+#include "tests/win32/dib_info_win32.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "screen/frame_patterns.h"
+#include "shell/gdi_owner_win32.h"
 
 namespace zel {
 namespace {
@@ -25,24 +27,15 @@ class Canvas {
 public:
     Canvas() {
         BITMAPINFO info = test::TopDownInfo(kCanvasW, kCanvasH, 24);
-        dc_ = CreateCompatibleDC(nullptr);
+        dc_.reset(CreateCompatibleDC(nullptr));
         void* bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         bits_ = static_cast<uint8_t*>(bits);
-        if (dc_ && bitmap_) previous_ = SelectObject(dc_, bitmap_);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    ~Canvas() {
-        if (dc_) {
-            if (previous_) SelectObject(dc_, previous_);
-            DeleteDC(dc_);
-        }
-        if (bitmap_) DeleteObject(bitmap_);
+        if (dc_ && bitmap_) selected_.emplace(dc_.get(), bitmap_.get());
     }
 
-    bool ok() const { return dc_ && bitmap_ && bits_ && previous_; }
-    HDC dc() const { return dc_; }
+    bool ok() const { return dc_ && bitmap_ && bits_ && selected_ && selected_->ok(); }
+    HDC dc() const { return dc_.get(); }
 
     void fill(COLORREF c) {
         GdiFlush();
@@ -61,9 +54,10 @@ public:
 
 private:
     static constexpr int kStride = (kCanvasW * 3 + 3) & ~3;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ previous_ = nullptr;
+    // Destroyed in reverse: the select is undone, the DC deleted, then the bitmap.
+    OwnedBitmap bitmap_;
+    OwnedDC dc_;
+    std::optional<ScopedSelect> selected_;
     uint8_t* bits_ = nullptr;
 };
 
@@ -105,12 +99,12 @@ const FrameCase kFrameCases[] = {
     {"frame wider than the canvas", 10, 8, 13, 9, 1000000},
 };
 
-struct ColourSet {
+struct ColorSet {
     const char* name;
-    int32_t colours[4];  // frameColor, frameBackColor, fixedFrameColor, fixedFrameBackColor
+    int32_t colors[4];  // frameColor, frameBackColor, fixedFrameColor, fixedFrameBackColor
 };
 
-const ColourSet kColourSets[] = {
+const ColorSet kColorSets[] = {
     {"defaults", {int32_t(RGB(0, 0, 0)), int32_t(RGB(255, 255, 255)), int32_t(RGB(255, 102, 102)),
                   int32_t(RGB(255, 255, 255))}},
     {"four distinct", {int32_t(RGB(10, 20, 30)), int32_t(RGB(200, 210, 220)), int32_t(RGB(255, 102, 102)),
@@ -124,7 +118,7 @@ protected:
         MakePatterns(patterns);
         ASSERT_TRUE(selection.setPatterns(patterns));
         selection.setMaxSize(kCanvasW, kCanvasH);
-        selection.linkSettings(nullptr, nullptr, nullptr, &frameWidth);
+        selection.linkSettings(&settings);
         ASSERT_TRUE(canvas.ok());
     }
 
@@ -142,17 +136,18 @@ protected:
         return outer.contains(x, y) && !selection.bounds().contains(x, y);
     }
 
+    Settings settings = Settings::Defaults();
+    int32_t& frameWidth = settings.frameWidth;
     Selection selection;
     Canvas canvas;
-    int32_t frameWidth = 2;
 };
 
 TEST_F(SelectionFrame, EveryPixelFollowsThePatternRule) {
-    for (const ColourSet& set : kColourSets) {
-        selection.linkFrameColors(set.colours);
+    for (const ColorSet& set : kColorSets) {
+        settings.frameColors = {set.colors[0], set.colors[1], set.colors[2], set.colors[3]};
         for (const bool fixed : {false, true}) {
-            const COLORREF fore = set.colours[fixed ? 2 : 0];
-            const COLORREF back = set.colours[fixed ? 3 : 1];
+            const COLORREF fore = set.colors[fixed ? 2 : 0];
+            const COLORREF back = set.colors[fixed ? 3 : 1];
             for (const FrameCase& c : kFrameCases) {
                 for (int32_t phase = 0; phase < kFramePhaseCount; ++phase) {
                     SCOPED_TRACE(std::string(c.name) + ", " + set.name + (fixed ? ", fixed" : ", normal") +
@@ -203,9 +198,9 @@ TEST_F(SelectionFrame, FrameRegionIsExactlyTheRing) {
         if (c.frameWidth > 100) continue;
         SCOPED_TRACE(c.name);
         place(c);
-        HRGN region = selection.makeFrameRegion();
+        const OwnedRegion owned = selection.makeFrameRegion();
+        const HRGN region = owned.get();
         ASSERT_NE(region, nullptr);
-        EXPECT_EQ(selection.frameRegion(), region);
         int wrong = 0;
         // A window around the canvas, so the part of the ring outside it counts too.
         for (int y = -6; y < kCanvasH + 6; ++y) {
@@ -219,25 +214,31 @@ TEST_F(SelectionFrame, FrameRegionIsExactlyTheRing) {
     }
 }
 
-TEST_F(SelectionFrame, RebuildingTheRegionDeletesTheOldOne) {
+TEST_F(SelectionFrame, EachRegionIsFreshAndBelongsToItsTaker) {
+    // A region handed to SetWindowRgn belongs to the window: the selection must never free it.
     place(kFrameCases[1]);
-    HRGN first = selection.makeFrameRegion();
+    OwnedRegion first = selection.makeFrameRegion();
+    const HRGN given = first.release();
     selection.left += 3;
-    HRGN second = selection.makeFrameRegion();
-    EXPECT_EQ(GetObjectType(first), 0u) << "the first region was not deleted";
-    EXPECT_EQ(GetObjectType(second), static_cast<DWORD>(OBJ_REGION));
-    EXPECT_TRUE(PtInRegion(second, 10 + 3 - 1, 10));
-    EXPECT_FALSE(PtInRegion(second, 10 + 3, 10));
+    OwnedRegion second = selection.makeFrameRegion();
+    EXPECT_NE(second.get(), given);
+    EXPECT_EQ(GetObjectType(given), static_cast<DWORD>(OBJ_REGION)) << "the region given away was freed";
+    EXPECT_EQ(GetObjectType(second.get()), static_cast<DWORD>(OBJ_REGION));
+    EXPECT_TRUE(PtInRegion(second.get(), 10 + 3 - 1, 10));
+    EXPECT_FALSE(PtInRegion(second.get(), 10 + 3, 10));
+    selection.release();
+    EXPECT_EQ(GetObjectType(given), static_cast<DWORD>(OBJ_REGION));
+    DeleteObject(given);
+    const HRGN held = second.get();
+    second.reset();
+    EXPECT_EQ(GetObjectType(held), 0u) << "the owner frees its region";
 }
 
-TEST(SelectionPatterns, StartsWithAnEmptyRegionAndReleasesEverything) {
+TEST(SelectionPatterns, ReleasesEverything) {
     Selection selection;
-    EXPECT_EQ(selection.frameRegion(), nullptr);
     HBITMAP patterns[kFramePhaseCount];
     MakePatterns(patterns);
     ASSERT_TRUE(selection.setPatterns(patterns));
-    RECT box{};
-    EXPECT_EQ(GetRgnBox(selection.frameRegion(), &box), NULLREGION);
 
     HBRUSH brushes[kFramePhaseCount];
     for (int i = 0; i < kFramePhaseCount; ++i) {
@@ -247,7 +248,6 @@ TEST(SelectionPatterns, StartsWithAnEmptyRegionAndReleasesEverything) {
     }
     selection.phase = 2;
     EXPECT_EQ(selection.currentBrush(), brushes[2]);
-    HRGN region = selection.frameRegion();
 
     selection.release();
     for (int i = 0; i < kFramePhaseCount; ++i) {
@@ -257,8 +257,6 @@ TEST(SelectionPatterns, StartsWithAnEmptyRegionAndReleasesEverything) {
         EXPECT_EQ(selection.patternBrush(i), nullptr);
         EXPECT_EQ(selection.patternBitmap(i), nullptr);
     }
-    EXPECT_EQ(GetObjectType(region), 0u);
-    EXPECT_EQ(selection.frameRegion(), nullptr);
     selection.release();  // a second release (the destructor's) finds nothing to delete
 
     // Drawing without patterns paints nothing.
@@ -279,14 +277,12 @@ TEST(SelectionPatterns, NewPatternsReplaceTheOldOnes) {
     MakePatterns(first);
     MakePatterns(second);
     ASSERT_TRUE(selection.setPatterns(first));
-    HRGN region = selection.frameRegion();
     ASSERT_TRUE(selection.setPatterns(second));
     for (HBITMAP b : first) EXPECT_EQ(GetObjectType(b), 0u);
     for (HBITMAP b : second) EXPECT_EQ(GetObjectType(b), static_cast<DWORD>(OBJ_BITMAP));
-    EXPECT_EQ(selection.frameRegion(), region) << "the region is kept";
 }
 
-TEST(SelectionPatterns, RejectsPatternsThatCannotTakeTheFrameColours) {
+TEST(SelectionPatterns, RejectsPatternsThatCannotTakeTheFrameColors) {
     struct Row { const char* name; int w, h, bits; bool null; };
     const Row rows[] = {
         {"missing bitmap", 8, 8, 1, true},

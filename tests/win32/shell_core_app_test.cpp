@@ -1,12 +1,12 @@
 // CoreApp inside the test process: the dispatchers, the Shift state, the back buffer and its paint,
 // and the start-up and message loop run on the test's own thread with a class name of their own.
-#include "shell/core_app.h"
+#include "shell/core_app_win32.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include "tests/win32/dib_info.h"
+#include "tests/win32/dib_info_win32.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -131,7 +131,7 @@ TEST(CoreAppConstruction, FieldsStartAtTheirDefaultsAndTheLastObjectIsTheApp) {
         EXPECT_EQ(app.clientWidth, 300);
         EXPECT_EQ(app.clientHeight, 300);
         EXPECT_EQ(app.idleInterval, 0u);
-        EXPECT_EQ(app.backBuffer.dc, nullptr);
+        EXPECT_EQ(app.backBuffer.dc(), nullptr);
         EXPECT_EQ(AppWindow(), nullptr);
         EXPECT_STREQ(AppModuleDirectory(), "");
     }
@@ -165,14 +165,14 @@ TEST(CoreAppBackBuffer, ZeroSizeTakesTheClientSizeAndStartsBlack) {
         app.clientHeight = 80;
         ASSERT_TRUE(app.CreateBackBuffer(row.width, row.height, 0, row.deviceIndependent));
         const BackBuffer& b = app.backBuffer;
-        ASSERT_NE(b.dc, nullptr);
+        ASSERT_NE(b.dc(), nullptr);
         EXPECT_EQ(b.width, row.wantWidth);
         EXPECT_EQ(b.height, row.wantHeight);
         EXPECT_EQ(b.originX, 0);
         EXPECT_EQ(b.originY, 0);
-        EXPECT_EQ(GetCurrentObject(b.dc, OBJ_BITMAP), b.bitmap);
+        EXPECT_EQ(GetCurrentObject(b.dc(), OBJ_BITMAP), b.bitmap());
         BITMAP size{};
-        ASSERT_EQ(GetObjectA(b.bitmap, sizeof size, &size), int(sizeof size));
+        ASSERT_EQ(GetObjectA(b.bitmap(), sizeof size, &size), int(sizeof size));
         EXPECT_EQ(size.bmWidth, row.wantWidth);
         EXPECT_EQ(size.bmHeight, row.wantHeight);
         if (row.deviceIndependent) {
@@ -181,9 +181,13 @@ TEST(CoreAppBackBuffer, ZeroSizeTakesTheClientSizeAndStartsBlack) {
             EXPECT_EQ(b.info.biHeight, row.wantHeight);  // bottom-up
         }
         // Select the surface out before reading it back.
-        SelectObject(b.dc, b.previousBitmap);
-        const std::vector<uint32_t> pixels = ReadPixels(b.bitmap, row.wantWidth, row.wantHeight);
-        SelectObject(b.dc, b.bitmap);
+        std::vector<uint32_t> pixels;
+        {
+            OwnedBitmap standIn(CreateCompatibleBitmap(b.dc(), 1, 1));
+            ScopedSelect out(b.dc(), standIn.get());
+            pixels = ReadPixels(b.bitmap(), row.wantWidth, row.wantHeight);
+        }
+        EXPECT_EQ(GetCurrentObject(b.dc(), OBJ_BITMAP), b.bitmap());
         EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), ptrdiff_t(pixels.size()));
     }
 }
@@ -195,8 +199,8 @@ TEST(CoreAppBackBuffer, EveryCreateReleasesTheOldSurfaceAndAFailureLeavesNone) {
     ASSERT_TRUE(app.CreateBackBuffer(0, 0, 3, false));
     EXPECT_EQ(app.backBuffer.originX, 3);
     EXPECT_EQ(app.backBuffer.originY, 3);
-    HDC firstDc = app.backBuffer.dc;
-    HBITMAP firstBitmap = app.backBuffer.bitmap;
+    HDC firstDc = app.backBuffer.dc();
+    HBITMAP firstBitmap = app.backBuffer.bitmap();
     ASSERT_TRUE(app.CreateBackBuffer(10, 10, 0, true));
     EXPECT_EQ(GetObjectType(firstDc), 0u);
     EXPECT_EQ(GetObjectType(firstBitmap), 0u);
@@ -211,20 +215,20 @@ TEST(CoreAppBackBuffer, EveryCreateReleasesTheOldSurfaceAndAFailureLeavesNone) {
     for (const Row& row : failures) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(app.CreateBackBuffer(10, 10, 0, false));
-        HBITMAP old = app.backBuffer.bitmap;
+        HBITMAP old = app.backBuffer.bitmap();
         app.clientWidth = row.clientWidth;
         app.clientHeight = row.clientHeight;
         EXPECT_FALSE(app.CreateBackBuffer(row.width, row.height, 5, false));
-        EXPECT_EQ(app.backBuffer.dc, nullptr);
-        EXPECT_EQ(app.backBuffer.bitmap, nullptr);
+        EXPECT_EQ(app.backBuffer.dc(), nullptr);
+        EXPECT_EQ(app.backBuffer.bitmap(), nullptr);
         EXPECT_EQ(app.backBuffer.width, 0);
         EXPECT_EQ(app.backBuffer.originX, 0);
         EXPECT_EQ(GetObjectType(old), 0u);
     }
     ASSERT_TRUE(app.CreateBackBuffer(10, 10, 0, false));
-    HBITMAP last = app.backBuffer.bitmap;
+    HBITMAP last = app.backBuffer.bitmap();
     app.ReleaseBackBuffer();
-    EXPECT_EQ(app.backBuffer.dc, nullptr);
+    EXPECT_EQ(app.backBuffer.dc(), nullptr);
     EXPECT_EQ(GetObjectType(last), 0u);
     app.ReleaseBackBuffer();  // twice is harmless
 }
@@ -278,9 +282,9 @@ TEST(CoreAppBackBuffer, PaintCopiesTheSurfaceFromItsOriginOrDrawsDirectly) {
         UpdateWindow(app.window);
         ASSERT_NE(app.drawnInto, nullptr);
         if (row.backBuffer) {
-            EXPECT_EQ(app.drawnInto, app.backBuffer.dc);
+            EXPECT_EQ(app.drawnInto, app.backBuffer.dc());
         } else {
-            EXPECT_NE(app.drawnInto, app.backBuffer.dc);
+            EXPECT_NE(app.drawnInto, app.backBuffer.dc());
         }
         HDC dc = GetDC(app.window);
         EXPECT_EQ(GetPixel(dc, 0, 0), row.at0);

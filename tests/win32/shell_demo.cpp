@@ -18,8 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/core_app.h"
-#include "shell/draw_helpers.h"
+#include "shell/core_app_win32.h"
+#include "shell/draw_helpers_win32.h"
+#include "shell/gdi_owner_win32.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ public:
         Log("init");
         LOGFONTA font;
         zel::InitLogFont(&font, "MS UI Gothic", -16);
-        font_ = CreateFontIndirectA(&font);
+        font_.reset(CreateFontIndirectA(&font));
         // Like the real program, the surface is made before the window; without a client size it
         // comes with the first WM_SIZE.
         Log("backbuffer %s", CreateBackBuffer(0, 0, 0, false) ? "made" : "later");
@@ -133,8 +134,7 @@ public:
 
     bool OnExit() override {
         Log("exit");
-        if (font_) DeleteObject(font_);
-        font_ = nullptr;
+        font_.reset();
         if (log_) std::fclose(log_);
         log_ = nullptr;
         return true;
@@ -199,15 +199,17 @@ public:
         const int width = client.right, height = client.bottom;
         zel::FillRectColor(dc, 0, 0, width, height, RGB(24, 32, 48));
         // Bars along the bottom that move one step per tick.
-        HRGN inside = CreateRectRgn(12, 12, width - 12, height - 12);
-        SelectClipRgn(dc, inside);
-        for (int bar = -24; bar < width; bar += 24) {
-            zel::FillRectColor(dc, bar + int(ticks_ % 24), height - 44, 12, 28, RGB(64, 112, 176));
+        {
+            // SelectClipRgn copies the region, so it is freed at the end of this block.
+            zel::OwnedRegion inside(CreateRectRgn(12, 12, width - 12, height - 12));
+            SelectClipRgn(dc, inside.get());
+            for (int bar = -24; bar < width; bar += 24) {
+                zel::FillRectColor(dc, bar + int(ticks_ % 24), height - 44, 12, 28, RGB(64, 112, 176));
+            }
+            SelectClipRgn(dc, nullptr);
         }
-        SelectClipRgn(dc, nullptr);
-        DeleteObject(inside);
         zel::FrameRectColor(dc, 8, 8, width - 16, height - 16, RGB(200, 200, 200));
-        HGDIOBJ oldFont = font_ ? SelectObject(dc, font_) : nullptr;
+        zel::ScopedSelect withFont(dc, font_.get());
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(255, 255, 255));
         char text[96];
@@ -218,7 +220,6 @@ public:
         TextOutA(dc, 20, 44, text, int(std::strlen(text)));
         std::snprintf(text, sizeof text, "Esc: close");
         TextOutA(dc, 20, 68, text, int(std::strlen(text)));
-        if (oldFont) SelectObject(dc, oldFont);
     }
 
 private:
@@ -240,7 +241,7 @@ private:
     }
 
     std::FILE* log_ = nullptr;
-    HFONT font_ = nullptr;
+    zel::OwnedFont font_;
     uint32_t ticks_ = 0;
     uint32_t quitAfter_ = 0;
     bool suspend_ = false;

@@ -1,15 +1,17 @@
 // The drawing and system helpers against the system's own view: pixels read back, headers accepted
 // by GDI, records accepted by the shell, the clipboard read back by the clipboard's own calls.
-#include "shell/dib_section.h"
-#include "shell/draw_helpers.h"
+#include "shell/dib_section_win32.h"
+#include "shell/draw_helpers_win32.h"
+#include "shell/gdi_owner_win32.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include "tests/win32/dib_info.h"
+#include "tests/win32/dib_info_win32.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,15 +24,11 @@ class Surface {
 public:
     Surface(int width, int height) : width_(width) {
         BITMAPINFO info = test::TopDownInfo(width, height, 32);
-        dc = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels_), nullptr, 0);
-        old_ = SelectObject(dc, bitmap_);
+        dc_.reset(CreateCompatibleDC(nullptr));
+        dc = dc_.get();
+        bitmap_.reset(CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels_), nullptr, 0));
+        selected_.emplace(dc, bitmap_.get());
         std::memset(pixels_, 0x11, size_t(width) * height * 4);
-    }
-    ~Surface() {
-        SelectObject(dc, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc);
     }
     uint32_t at(int px, int py) const {
         GdiFlush();
@@ -40,14 +38,16 @@ public:
 
 private:
     int width_;
-    HBITMAP bitmap_;
-    HGDIOBJ old_;
+    // Destroyed in reverse: the select is undone, the DC deleted, then the bitmap.
+    OwnedBitmap bitmap_;
+    OwnedDC dc_;
+    std::optional<ScopedSelect> selected_;
     uint32_t* pixels_ = nullptr;
 };
 
-TEST(ColourHelpers, FillCoversTheRectangleAndFrameItsInnerBorder) {
+TEST(ColorHelpers, FillCoversTheRectangleAndFrameItsInnerBorder) {
     const uint32_t background = 0x111111;
-    const uint32_t colour = 0x0A141E;  // RGB(10, 20, 30) as a 32-bit pixel
+    const uint32_t color = 0x0A141E;  // RGB(10, 20, 30) as a 32-bit pixel
     struct Row { const char* name; bool frame; };
     for (const Row& row : {Row{"fill", false}, Row{"frame", true}}) {
         SCOPED_TRACE(row.name);
@@ -59,7 +59,7 @@ TEST(ColourHelpers, FillCoversTheRectangleAndFrameItsInnerBorder) {
                 const bool inside = px >= 2 && px < 8 && py >= 3 && py < 7;
                 const bool border = inside && (px == 2 || px == 7 || py == 3 || py == 6);
                 const bool painted = row.frame ? border : inside;
-                ASSERT_EQ(s.at(px, py), painted ? colour : background) << "pixel " << px << "," << py;
+                ASSERT_EQ(s.at(px, py), painted ? color : background) << "pixel " << px << "," << py;
             }
         }
     }
@@ -92,7 +92,7 @@ TEST(InitBitmapInfoHeader, StrideAgreesWithTheSystemAndTheFileHeaderWithTheBytes
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height) + " at " +
                      std::to_string(row.bitCount));
-        struct { BITMAPINFOHEADER header; RGBQUAD colours[256]; } info{};
+        struct { BITMAPINFOHEADER header; RGBQUAD colors[256]; } info{};
         BITMAPFILEHEADER file;
         std::memset(&file, 0xCC, sizeof file);
         EXPECT_EQ(InitBitmapInfoHeader(&info.header, &file, row.width, row.height, row.bitCount), row.stride);
@@ -234,12 +234,12 @@ TEST(RectHelpers, ZeroTestAndScaleOnWin32Rectangles) {
 TEST(DibSection, CreateTwiceDeletesTheFirstAndRowsAreBottomUpBgr) {
     HDC dc = CreateCompatibleDC(nullptr);
     DibSection dib;
-    EXPECT_EQ(dib.bitmap, nullptr);
+    EXPECT_EQ(dib.bitmap(), nullptr);
     EXPECT_EQ(dib.info.bmiHeader.biBitCount, 24);
     EXPECT_EQ(dib.info.bmiHeader.biWidth, 0);
 
     ASSERT_TRUE(dib.Create(dc, 5, 3));
-    HBITMAP first = dib.bitmap;
+    HBITMAP first = dib.bitmap();
     EXPECT_EQ(GetObjectType(first), DWORD(OBJ_BITMAP));
     EXPECT_EQ(dib.width, 5);
     EXPECT_EQ(dib.height, 3);
@@ -256,25 +256,25 @@ TEST(DibSection, CreateTwiceDeletesTheFirstAndRowsAreBottomUpBgr) {
     dib.bits[2] = 0x10;
     dib.bits[dib.stride + 3 * 3 + 2] = 0xFF;  // top row, last pixel, red
     GdiFlush();
-    HGDIOBJ old = SelectObject(dc, dib.bitmap);
+    HGDIOBJ old = SelectObject(dc, dib.bitmap());
     EXPECT_EQ(GetPixel(dc, 0, 1), RGB(0x10, 0x20, 0x30));
     EXPECT_EQ(GetPixel(dc, 3, 0), RGB(0xFF, 0, 0));
     SelectObject(dc, old);
 
     // A failed create leaves the holder empty, the old bitmap gone.
-    HBITMAP second = dib.bitmap;
+    HBITMAP second = dib.bitmap();
     EXPECT_FALSE(dib.Create(dc, 0, 5));
     EXPECT_EQ(GetObjectType(second), 0u);
-    EXPECT_EQ(dib.bitmap, nullptr);
+    EXPECT_EQ(dib.bitmap(), nullptr);
     EXPECT_EQ(dib.bits, nullptr);
     EXPECT_EQ(dib.width, 0);
     EXPECT_EQ(dib.info.bmiHeader.biWidth, 0);
 
     ASSERT_TRUE(dib.Create(dc, 2, 2));
-    HBITMAP third = dib.bitmap;
+    HBITMAP third = dib.bitmap();
     dib.Release();
     EXPECT_EQ(GetObjectType(third), 0u);
-    EXPECT_EQ(dib.bitmap, nullptr);
+    EXPECT_EQ(dib.bitmap(), nullptr);
     dib.Release();
     DeleteDC(dc);
 }

@@ -1,6 +1,6 @@
 // Start-up, the message loop and shutdown run on the test's own thread, with a class (and mutex)
 // name of their own so they never meet a running program.
-#include "shell/core_app.h"
+#include "shell/core_app_win32.h"
 
 #include <windows.h>
 

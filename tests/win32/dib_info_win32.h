@@ -3,16 +3,13 @@
 
 #include <windows.h>
 
+#include "shell/draw_helpers_win32.h"
+
 namespace zel::test {
 
 inline BITMAPINFO TopDownInfo(int width, int height, WORD bitCount) {
     BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = bitCount;
-    info.bmiHeader.biCompression = BI_RGB;
+    InitBitmapInfoHeader(&info.bmiHeader, nullptr, width, -height, bitCount);
     return info;
 }
 

@@ -2,7 +2,7 @@
 // for each file type (BMP depth, PNG depth, JPEG quality slot).
 #pragma once
 
-#include "output/format_code.h"
+#include "settings/format_code.h"
 #include "settings/settings.h"
 
 namespace zel {

@@ -6,20 +6,50 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
+
+#include "shell/gdi_owner_win32.h"
 
 namespace zel {
 
-// The off-screen surface of the back-buffer paint; it exists exactly when dc is non-null.
-struct BackBuffer {
+// The off-screen surface of the back-buffer paint; it exists exactly when dc() is non-null.
+class BackBuffer {
+public:
+    BackBuffer() = default;
+    BackBuffer(const BackBuffer&) = delete;
+    BackBuffer& operator=(const BackBuffer&) = delete;
+
+    // The surface takes bitmap, selected into dc; both are owned from now on.
+    void take(OwnedDC dc, OwnedBitmap bitmap) {
+        bitmap_ = std::move(bitmap);
+        dc_ = std::move(dc);
+        selected_.emplace(dc_.get(), bitmap_.get());
+    }
+    // Puts the old bitmap back, deletes the DC, then the bitmap; the sizes go back to 0.
+    void reset() {
+        selected_.reset();
+        dc_.reset();
+        bitmap_.reset();
+        width = height = originX = originY = 0;
+        info = BITMAPINFOHEADER{};
+        bits = nullptr;
+    }
+
+    HDC dc() const { return dc_.get(); }
+    HBITMAP bitmap() const { return bitmap_.get(); }
+
     int width = 0;
     int height = 0;
     int originX = 0;  // the surface point copied to the window's top-left corner
     int originY = 0;
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previousBitmap = nullptr;
     BITMAPINFOHEADER info{};  // device-independent variant only
     void* bits = nullptr;     // device-independent variant only
+
+private:
+    // Destroyed in reverse: the select is undone, then the DC goes, then the bitmap.
+    OwnedBitmap bitmap_;
+    OwnedDC dc_;
+    std::optional<ScopedSelect> selected_;
 };
 
 class CoreApp {
@@ -73,6 +103,8 @@ public:
     void SuspendIdle(bool suspend);
     // Calls OnDelayedCall once after more than ms milliseconds; replaces a pending call.
     void ScheduleDelayedCall(uint32_t ms);
+    // Drops a pending delayed call; nothing happens when none is pending.
+    void CancelDelayedCall();
 
     // The program's life, run by WinMain.
     bool StartUp(const char* commandLine);
@@ -96,7 +128,7 @@ public:
     HWND window = nullptr;
     char moduleDirectory[MAX_PATH];  // drive and directory of the executable, with a final backslash
     BackBuffer backBuffer;
-    BOOL shiftDown = FALSE;
+    bool shiftDown = false;
 };
 
 // The application object; every CoreApp constructor stores its own address here.

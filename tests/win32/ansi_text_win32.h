@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/ansi_text_win32.h"
+#include "shell/ansi_text_win32.h"
 
 namespace zel::test {
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "shell/gdi_owner_win32.h"
+
 namespace zel {
 
 class DibSection {
@@ -13,18 +15,22 @@ public:
     DibSection();
     DibSection(const DibSection&) = delete;
     DibSection& operator=(const DibSection&) = delete;
-    ~DibSection() { Release(); }
+    ~DibSection() = default;
 
     // Replaces the held bitmap (the old one is deleted first); on failure the holder is empty.
     bool Create(HDC dc, int width, int height);
     void Release();
 
+    HBITMAP bitmap() const { return bitmap_.get(); }
+
     BITMAPINFO info;
-    HBITMAP bitmap = nullptr;
     uint8_t* bits = nullptr;
     int width = 0;
     int height = 0;
     int stride = 0;
+
+private:
+    OwnedBitmap bitmap_;
 };
 
 }  // namespace zel

@@ -13,17 +13,15 @@ PointerState CaptureApp::pointerState() {
 
 PointerFacts CaptureApp::pointerFacts(int x, int y) const {
     PointerFacts facts;
-    // The menu panel's visibility and the tool panel's contains (x, y) are read here once those
-    // widgets exist; until then the menu is closed and the pointer never over the panel.
-    facts.menuOpen = false;
-    facts.overToolPanel = false;
-    facts.fixed = screenView.fixed != FALSE;
-    facts.shiftDown = IsShiftDown() != FALSE;
+    facts.menuOpen = widgets.menuPanel.visible();
+    facts.overToolPanel = widgets.toolPanel.contains(x, y);
+    facts.fixed = screenView.fixed;
+    facts.shiftDown = IsShiftDown();
     facts.gridSize = settings.gridSize;
     facts.magnifierSnap = settings.magnifierSnap != 0;
     facts.magnifierShown = settings.magnifierShown != 0;
     facts.panelCorner = settings.panelCorner;
-    facts.autoSelectOnDoubleClick = autoSelectOnDoubleClick && *autoSelectOnDoubleClick;
+    facts.autoSelectOnDoubleClick = settings.autoSelectOnDoubleClick != 0;
     return facts;
 }
 
@@ -31,20 +29,20 @@ void CaptureApp::setZoneCursor(int zone, bool buttonHeld) {
     SetCursor(cursors[ZoneCursor(zone, buttonHeld, settings.magnifierSnap != 0)]);
 }
 
-void CaptureApp::runPendingCommand() {
+void CaptureApp::RunPendingCommand() {
     const int command = screenView.pendingCommand;
     screenView.pendingCommand = 0;
     if (!PendingCommandRuns(command)) return;
     OnCommand(static_cast<WPARAM>(command));
-    // The magnifier's follow with GetCursorPos comes here with the magnifier.
+    POINT p{};
+    if (GetCursorPos(&p)) widgets.magnifier.follow(p.x, p.y);
 }
 
 void CaptureApp::OnLButtonDown(int x, int y) {
     PointerState state = pointerState();
     const PointerFacts facts = pointerFacts(x, y);
     SetCapture(window);
-    // With the tool panel, toolPanelPress makes its pressed button the hovered one.
-    PointerPress(state, facts, x, y);
+    if (PointerPress(state, facts, x, y).toolPanelPress) widgets.toolPanel.press();
     setZoneCursor(PointerZone(state, facts), true);
     screenView.invalidateOverlays();
 }
@@ -54,13 +52,24 @@ void CaptureApp::OnMouseMove(int x, int y) {
     const PointerFacts facts = pointerFacts(x, y);
     const MoveOutcome move = PointerMove(state, facts, x, y);
     if (move.captureMouse) SetCapture(window);
-    // Widget calls of the move, each with its widget: menu panel pointerMoved (move.menuPanelMove),
-    // tool panel hoverAt (move.toolPanelHover), showToolName (move.toolName) and
-    // positionMagnifier (x, y, move.dragging, 0) (move.positionMagnifier).
-    setZoneCursor(PointerZone(state, facts), leftButtonHeld != FALSE);
+    if (move.menuPanelMove) widgets.menuPanel.pointerMoved(x, y);
+    if (move.toolPanelHover) widgets.toolPanel.hoverAt(x, y);
+    if (move.toolName != ToolName::Keep) {
+        widgets.pointerLabel.setVisible(move.toolName == ToolName::Show);
+        widgets.magnifier.setVisible(move.toolName == ToolName::Hide && settings.magnifierShown);
+    }
+    if (move.positionMagnifier) widgets.magnifier.position(x, y, move.dragging, false);
+    setZoneCursor(PointerZone(state, facts), leftButtonHeld != 0);
     if (move.tail.releaseCapture) ReleaseCapture();
-    // The pointer label shows SizeReadoutText at move.tail.labelAt or hides (move.tail.label)
-    // once the labels exist.
+    switch (move.tail.label) {
+    case SizeLabel::Show: {
+        const std::string text = SizeReadoutText(screenView.selection.width, screenView.selection.height);
+        widgets.pointerLabel.show(move.tail.labelAt.x, move.tail.labelAt.y, text.c_str());
+        break;
+    }
+    case SizeLabel::Hide: widgets.pointerLabel.setVisible(false); break;
+    case SizeLabel::Keep: break;
+    }
     screenView.invalidateOverlays();
 }
 
@@ -69,15 +78,17 @@ void CaptureApp::OnLButtonUp(int x, int y) {
     const PointerFacts facts = pointerFacts(x, y);
     ReleaseCapture();
     const ReleaseOutcome release = PointerRelease(state, facts, x, y);
-    // release.menuPanelRelease: the menu panel's pointerReleased and chosenCommand into
-    // pendingCommand; release.toolPanelTakeClick: the tool panel's takeClick into
-    // releasedToolButton. Both come with their widgets.
+    if (release.menuPanelRelease) {
+        widgets.menuPanel.pointerReleased(x, y);
+        screenView.pendingCommand = widgets.menuPanel.chosenCommand();
+    }
+    if (release.toolPanelTakeClick) screenView.releasedToolButton = widgets.toolPanel.takeClick();
     switch (release.action) {
-    case ReleaseAction::RunPendingCommand: runPendingCommand(); break;
+    case ReleaseAction::RunPendingCommand: RunPendingCommand(); break;
     case ReleaseAction::MinimizeNow: PostMessageA(window, WM_KILLFOCUS, 0, 0); break;
     case ReleaseAction::MinimizeDelayed: ScheduleDelayedCall(kDelayedMinimizeMs); break;
     case ReleaseAction::ToolButton:
-        // The released tool button's action (the tool panel's button table) runs here.
+        widgets.toolPanel.runButton(screenView.releasedToolButton);
         screenView.releasedToolButton = -1;
         break;
     case ReleaseAction::None: break;
@@ -91,9 +102,9 @@ void CaptureApp::OnLButtonDblClk(int x, int y) {
     PointerState state = pointerState();
     const PointerFacts facts = pointerFacts(x, y);
     if (!PointerDoubleClickSelects(state, facts)) return;
-    cancelDelayedMinimize = TRUE;
-    screenView.regionGrabber.autoSelect(x, y);
-    setZoneCursor(PointerZone(state, facts), leftButtonHeld != FALSE);
+    cancelDelayedMinimize = true;
+    screenView.autoSelect(x, y);
+    setZoneCursor(PointerZone(state, facts), leftButtonHeld != 0);
     screenView.invalidateOverlays();
 }
 
@@ -107,23 +118,25 @@ void CaptureApp::OnRButtonUp(int x, int y) {
         break;
     }
     case RightRelease::MenuPanelRelease:
-        // The open submenu's pointerReleased, itemAt and chosenCommand set pendingCommand first,
-        // with the menu panel.
-        runPendingCommand();
+        widgets.menuPanel.pointerReleased(x, y);
+        screenView.pendingCommand = widgets.menuPanel.chosenCommand();
+        RunPendingCommand();
         break;
     case RightRelease::OpenMenuPanel:
-        // The menu panel's moveTo (x, y) and setVisible (true), with the menu panel.
+        widgets.menuPanel.moveTo(x, y);
+        widgets.menuPanel.setVisible(true);
         break;
     }
+    screenView.invalidateOverlays();
 }
 
 void CaptureApp::OnKeyDown(WPARAM virtualKey) {
-    const int32_t step = PointerStep(IsShiftDown() != FALSE, settings.gridSize);
+    const int32_t step = PointerStep(IsShiftDown(), settings.gridSize);
     const KeyOutcome key = PointerKey(static_cast<int>(virtualKey), step);
     switch (key.action) {
     case KeyAction::Nudge:
         screenView.selection.nudge(key.dx, key.dy);
-        // positionMagnifier (0, 0, 0, 1) centres the magnifier on the selection's corner, with it.
+        widgets.magnifier.position(0, 0, false, true);
         screenView.invalidateOverlays();
         break;
     case KeyAction::ToggleMagnifier:

@@ -10,15 +10,16 @@
 namespace zel {
 
 // The rectangle (x, y, x + width, y + height) filled, or framed one pixel inside, in a colour.
-void FillRectColor(HDC dc, int x, int y, int width, int height, COLORREF colour);
-void FrameRectColor(HDC dc, int x, int y, int width, int height, COLORREF colour);
+void FillRectColor(HDC dc, int x, int y, int width, int height, COLORREF color);
+void FrameRectColor(HDC dc, int x, int y, int width, int height, COLORREF color);
 
 // A normal-weight, fixed-pitch font of the default character set; the face name is cut to 31
 // characters.
 void InitLogFont(LOGFONTA* font, const char* faceName, int height);
 
-// Fills the header (and the file header when one is given) of a bottom-up BI_RGB bitmap and
-// returns its row stride in bytes.
+// The program's one header filler: the header (and the file header when one is given) of a BI_RGB
+// bitmap, bottom-up for a positive height and top-down for a negative one; returns the row stride
+// in bytes.
 int InitBitmapInfoHeader(BITMAPINFOHEADER* info, BITMAPFILEHEADER* file, int width, int height, int bitCount);
 
 // The first-version record (88 bytes, which every shell accepts): message, icon and tip, the tip cut

@@ -1,4 +1,4 @@
-#include "app/format_select.h"
+#include "settings/format_select.h"
 
 namespace zel {
 

@@ -1,4 +1,4 @@
-#include "settings/file_replace.h"
+#include "shell/file_replace.h"
 
 #include <io.h>
 #include <windows.h>

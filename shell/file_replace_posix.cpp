@@ -1,4 +1,4 @@
-#include "settings/file_replace.h"
+#include "shell/file_replace.h"
 
 #include <cstdio>
 #include <unistd.h>

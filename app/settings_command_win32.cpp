@@ -1,0 +1,33 @@
+// The settings command (40026 and the tool panel's "設定"): the dialog edits a copy of the record;
+// on OK the record takes it, the parts that keep their own state from it are set again and the
+// saver is bound to it anew.
+#include "app/capture_app_win32.h"
+#include "settings/settings_dialog_win32.h"
+
+namespace zel {
+
+void CaptureApp::ApplySettings() {
+    screenView.regionGrabber.setQualities(settings.jpegQuality);
+    // With the widgets: the magnifier takes magnifierRadius, magnification and magnifierShown as
+    // its visibility; the tool panel recounts its present buttons, remakes its 24 x 24 shadow
+    // strips, takes the size count x 28 - 2 by 28 and toolPanelShown as its visibility; the
+    // magnifier, the tool panel, both information labels and the menu panel take drawShadow.
+    screenView.invalidateOverlays();
+}
+
+void CaptureApp::SettingsCommand() {
+    SettingsDialog dialog(window, settings);
+    // The dialog takes the focus: the capture window must neither hide nor grab the screen again.
+    focusGuard = true;
+    const INT_PTR endCode = dialog.runModal(AppInstance());
+    if (TakeDialogResult(static_cast<int>(endCode), dialog.copy, settings)) {
+        ApplySettings();
+        if (!imageSaver.bind(settings)) {
+            focusGuard = true;
+            MessageBoxA(window, imageSaver.message(), "ZELKOVAR", MB_OK);
+        }
+    }
+    focusGuard = false;
+}
+
+}  // namespace zel

@@ -1,0 +1,34 @@
+#include "shell/cp932.h"
+
+#include <cstring>
+
+namespace zel {
+
+void CopyText(char* out, std::size_t size, const char* text, std::size_t length) {
+    if (size == 0) return;
+    if (!text) text = "";
+    std::size_t n = 0;
+    while (n < length && text[n] != '\0' && n + 1 < size) {
+        const bool pair = IsCp932LeadByte(static_cast<unsigned char>(text[n])) && n + 1 < length && text[n + 1] != '\0';
+        const std::size_t step = pair ? 2 : 1;
+        if (n + step + 1 > size) break;
+        n += step;
+    }
+    std::memmove(out, text, n);
+    out[n] = '\0';
+}
+
+void TerminateText(char* text, std::size_t size) {
+    if (size == 0) return;
+    text[size - 1] = '\0';
+    for (std::size_t i = 0; text[i] != '\0'; ++i) {
+        if (!IsCp932LeadByte(static_cast<unsigned char>(text[i]))) continue;
+        if (text[i + 1] == '\0') {
+            text[i] = '\0';
+            break;
+        }
+        ++i;
+    }
+}
+
+}  // namespace zel

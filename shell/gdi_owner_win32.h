@@ -1,0 +1,102 @@
+// Owners for GDI objects, device contexts, menus, icons and regions: exactly one owner per handle,
+// movable, never copied, freed with the call that matches how it was made. release() gives the
+// handle away (to SetWindowRgn, to a caller that takes ownership) without freeing it.
+//
+// Declare holders so that destruction runs in the right order: a ScopedSelect after the DC and the
+// object it selects (it dies first and puts the old object back), the DC after the objects it
+// holds (it is deleted before them).
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+namespace zel {
+
+template <typename Handle, typename Free>
+class UniqueHandle {
+public:
+    UniqueHandle() = default;
+    explicit UniqueHandle(Handle handle) : handle_(handle) {}
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    ~UniqueHandle() { reset(); }
+
+    Handle get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+    // Frees the held handle and takes this one.
+    void reset(Handle handle = nullptr) {
+        if (handle_ && handle_ != handle) Free{}(handle_);
+        handle_ = handle;
+    }
+    // The caller owns the handle from now on.
+    [[nodiscard]] Handle release() { return std::exchange(handle_, nullptr); }
+
+private:
+    Handle handle_ = nullptr;
+};
+
+struct DeleteGdiObject {
+    void operator()(HGDIOBJ object) const { DeleteObject(object); }
+};
+struct DeleteDeviceContext {
+    void operator()(HDC dc) const { DeleteDC(dc); }
+};
+struct DestroyMenuHandle {
+    void operator()(HMENU menu) const { DestroyMenu(menu); }
+};
+struct DestroyIconHandle {
+    void operator()(HICON icon) const { DestroyIcon(icon); }
+};
+
+template <typename T>
+using GdiObject = UniqueHandle<T, DeleteGdiObject>;
+using OwnedBitmap = GdiObject<HBITMAP>;
+using OwnedBrush = GdiObject<HBRUSH>;
+using OwnedFont = GdiObject<HFONT>;
+using OwnedRegion = GdiObject<HRGN>;
+// A DC made by CreateDC or CreateCompatibleDC (not one from GetDC or BeginPaint).
+using OwnedDC = UniqueHandle<HDC, DeleteDeviceContext>;
+using OwnedMenu = UniqueHandle<HMENU, DestroyMenuHandle>;
+// An icon made by CreateIcon or CopyIcon; shared icons from LoadIcon are not freed.
+using OwnedIcon = UniqueHandle<HICON, DestroyIconHandle>;
+
+// Selects an object into a DC for one scope and puts the previous one back before it ends.
+class ScopedSelect {
+public:
+    ScopedSelect(HDC dc, HGDIOBJ object) : dc_(dc), previous_(dc && object ? SelectObject(dc, object) : nullptr) {}
+    ScopedSelect(const ScopedSelect&) = delete;
+    ScopedSelect& operator=(const ScopedSelect&) = delete;
+    ~ScopedSelect() {
+        if (dc_ && previous_ && previous_ != HGDI_ERROR) SelectObject(dc_, previous_);
+    }
+    bool ok() const { return previous_ && previous_ != HGDI_ERROR; }
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_;
+};
+
+// Saves the whole DC state (colours, modes, brush origin, selected objects, clip) and restores it
+// when the scope ends.
+class SavedDCState {
+public:
+    explicit SavedDCState(HDC dc) : dc_(dc), saved_(dc ? SaveDC(dc) : 0) {}
+    SavedDCState(const SavedDCState&) = delete;
+    SavedDCState& operator=(const SavedDCState&) = delete;
+    ~SavedDCState() {
+        if (saved_) RestoreDC(dc_, saved_);
+    }
+    bool ok() const { return saved_ != 0; }
+
+private:
+    HDC dc_;
+    int saved_;
+};
+
+}  // namespace zel

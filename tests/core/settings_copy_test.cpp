@@ -1,0 +1,384 @@
+#include "settings/settings_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "settings/settings_dialog_ids.h"
+
+namespace zel {
+namespace {
+
+// cp932 characters whose second byte is '\' (0x5C): a cut or a separator test that steps byte
+// by byte goes wrong on them.
+#define KANJI_HYO "\x95\x5C"  // 表
+#define KATA_SO "\x83\x5C"    // ソ
+
+Settings Defaults() {
+    Settings s;
+    s.defaults("C:\\zel\\");
+    return s;
+}
+
+// Every field valid and off its default, the texts with trail bytes 0x5C.
+Settings Edited() {
+    Settings s = Defaults();
+    s.magnifierSnap = 1;
+    s.magnifierShown = 0;
+    s.toolPanelShown = 0;
+    s.dragThreshold = 7;
+    s.gridSize = 100;
+    s.drawShadow = 0;
+    s.minimizeAfterCopy = 0;
+    s.autoSelectOnDoubleClick = 0;
+    s.trayMode = 1;
+    s.frameWidth = 3;
+    s.frameColors.frameColor = 0x00123456;
+    s.jpegQuality[0] = 100;
+    s.jpegQuality[3] = 0;
+    s.magnifierRadius = 49;
+    s.magnification = 8;
+    s.noticeTicks = 9;
+    s.sequenceNumber = 100000000;
+    s.sequenceDigits = 8;
+    s.overwriteExisting = 1;
+    s.resetSequenceAtStart = 0;
+    std::strcpy(s.sequenceName, KATA_SO "shot");
+    std::strcpy(s.saveFolder, "D:\\" KANJI_HYO "\\");
+    s.currentFormat = 0x2C;
+    s.jpegSlot = 3;
+    s.reserved[1] = 0x5A;
+    for (std::size_t i = 0; i < Settings::kPanelButtonCount; ++i) s.panelButtons[i] = i % 3 == 0;
+    s.panelCorner = 2;
+    return s;
+}
+
+::testing::AssertionResult SameRecord(const Settings& a, const Settings& b) {
+    const Settings::FileImage x = a.encode(), y = b.encode();
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (x[i] != y[i]) {
+            return ::testing::AssertionFailure() << "records differ at file offset " << i << ": " << int{x[i]}
+                                                 << " vs " << int{y[i]};
+        }
+    }
+    if (std::strcmp(a.versionTag, b.versionTag) != 0) return ::testing::AssertionFailure() << "versionTag differs";
+    return ::testing::AssertionSuccess();
+}
+
+const NumberField& FieldOf(int controlId) {
+    for (const NumberField& f : kNumberFields) {
+        if (f.controlId == controlId) return f;
+    }
+    ADD_FAILURE() << "no number field " << controlId;
+    return kNumberFields[0];
+}
+
+// What the dialog's end does with typed texts: each one converted, then every field limited.
+SettingsCopy Typed(const std::vector<std::pair<int, const char*>>& texts) {
+    SettingsCopy copy;
+    copy.takeFrom(Defaults());
+    for (const auto& [id, text] : texts) FieldOf(id).field(copy) = DialogNumber(text);
+    copy.limit();
+    return copy;
+}
+
+TEST(SettingsCopyNumbers, TextIsReadLikeAtoiFromItsFirstFifteenCharacters) {
+    struct Row { const char* text; int32_t value; };
+    const Row rows[] = {
+        {"42", 42},
+        {"", 0},
+        {"abc", 0},
+        {"-", 0},
+        {"12abc", 12},
+        {"  7", 7},
+        {"\t9", 9},
+        {"+3", 3},
+        {"-3", -3},
+        {"1 2", 1},
+        {"\xEF\xBC\x95", 0},  // a full-width digit is no digit
+        {"000000000000005", 5},    // 15 characters
+        {"0000000000000005", 0},   // the 16th is not read
+        {"123456789012345678", 2147483647},  // saturates instead of overflowing
+        {"-99999999999999", -2147483647 - 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(DialogNumber(row.text), row.value);
+    }
+    EXPECT_EQ(DialogNumber(nullptr), 0);
+}
+
+TEST(SettingsCopyNumbers, EachFieldIsLimitedToItsRange) {
+    struct Row {
+        const char* name;
+        std::vector<std::pair<int, const char*>> typed;
+        int32_t SettingsCopy::*field;
+        int32_t value;
+    };
+    using C = SettingsCopy;
+    const Row rows[] = {
+        {"grid 100 is accepted although the label reads 2-99", {{IDC_GRID_SIZE, "100"}}, &C::gridSize, 100},
+        {"grid 101", {{IDC_GRID_SIZE, "101"}}, &C::gridSize, 100},
+        {"grid 2", {{IDC_GRID_SIZE, "2"}}, &C::gridSize, 2},
+        {"grid 1", {{IDC_GRID_SIZE, "1"}}, &C::gridSize, 2},
+        {"grid as text", {{IDC_GRID_SIZE, "grid"}}, &C::gridSize, 2},
+        {"grid empty", {{IDC_GRID_SIZE, ""}}, &C::gridSize, 2},
+        {"grid negative", {{IDC_GRID_SIZE, "-50"}}, &C::gridSize, 2},
+        {"grid huge", {{IDC_GRID_SIZE, "99999999999999999999"}}, &C::gridSize, 100},
+        {"side 3", {{IDC_MAGNIFIER_SIDE, "3"}}, &C::magnifierSide, 3},
+        {"side 2", {{IDC_MAGNIFIER_SIDE, "2"}}, &C::magnifierSide, 3},
+        {"side 99", {{IDC_MAGNIFIER_SIDE, "99"}}, &C::magnifierSide, 99},
+        {"side 100", {{IDC_MAGNIFIER_SIDE, "100"}}, &C::magnifierSide, 99},
+        {"side even stays until the copy-back", {{IDC_MAGNIFIER_SIDE, "24"}}, &C::magnifierSide, 24},
+        {"magnification 0", {{IDC_MAGNIFICATION, "0"}}, &C::magnification, 1},
+        {"magnification 8", {{IDC_MAGNIFICATION, "8"}}, &C::magnification, 8},
+        {"magnification 9", {{IDC_MAGNIFICATION, "9"}}, &C::magnification, 8},
+        {"quality 0", {{IDC_JPEG_QUALITY0, "0"}}, nullptr, 0},
+        {"digits 0", {{IDC_SEQUENCE_DIGITS, "0"}}, &C::sequenceDigits, 1},
+        {"digits 9", {{IDC_SEQUENCE_DIGITS, "9"}}, &C::sequenceDigits, 8},
+        {"digits 2, number 150", {{IDC_SEQUENCE_DIGITS, "2"}, {IDC_SEQUENCE_NUMBER, "150"}}, &C::sequenceNumber, 100},
+        {"digits 2, number 100: the top is included",
+         {{IDC_SEQUENCE_DIGITS, "2"}, {IDC_SEQUENCE_NUMBER, "100"}}, &C::sequenceNumber, 100},
+        {"digits 2, number 99", {{IDC_SEQUENCE_DIGITS, "2"}, {IDC_SEQUENCE_NUMBER, "99"}}, &C::sequenceNumber, 99},
+        {"number typed before the digits are limited: digits 12 count as 8",
+         {{IDC_SEQUENCE_NUMBER, "999999999"}, {IDC_SEQUENCE_DIGITS, "12"}}, &C::sequenceNumber, 100000000},
+        {"digits as text count as 1", {{IDC_SEQUENCE_DIGITS, "x"}, {IDC_SEQUENCE_NUMBER, "11"}}, &C::sequenceNumber, 10},
+        {"number negative", {{IDC_SEQUENCE_NUMBER, "-1"}}, &C::sequenceNumber, 0},
+        {"number beyond 32 bits", {{IDC_SEQUENCE_DIGITS, "8"}, {IDC_SEQUENCE_NUMBER, "4294967296"}},
+         &C::sequenceNumber, 100000000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SettingsCopy copy = Typed(row.typed);
+        EXPECT_EQ(row.field ? copy.*row.field : copy.jpegQuality[0], row.value);
+    }
+}
+
+TEST(SettingsCopyNumbers, EveryQualitySlotHasItsOwnControlAndRange) {
+    const int ids[] = {IDC_JPEG_QUALITY0, IDC_JPEG_QUALITY1, IDC_JPEG_QUALITY2, IDC_JPEG_QUALITY3};
+    for (int slot = 0; slot < 4; ++slot) {
+        SCOPED_TRACE(slot);
+        SettingsCopy copy = Typed({{ids[slot], "101"}});
+        EXPECT_EQ(copy.jpegQuality[slot], 100);
+        copy = Typed({{ids[slot], "-1"}});
+        EXPECT_EQ(copy.jpegQuality[slot], 0);
+        copy = Typed({{ids[slot], "37"}});
+        EXPECT_EQ(copy.jpegQuality[slot], 37);
+        for (int other = 0; other < 4; ++other) {
+            if (other != slot) {
+                EXPECT_EQ(copy.jpegQuality[other], Defaults().jpegQuality[other]) << other;
+            }
+        }
+    }
+}
+
+TEST(SettingsCopyRoundTrip, OkWithNothingEditedLeavesTheRecordAsItWas) {
+    struct Row { const char* name; Settings record; };
+    Settings root = Defaults();
+    std::strcpy(root.saveFolder, "C:\\");
+    Settings noFinalSeparator = Defaults();
+    std::strcpy(noFinalSeparator.saveFolder, "D:\\" KANJI_HYO);
+    const Row rows[] = {
+        {"defaults", Defaults()},
+        {"every field edited, texts with 0x5C trail bytes", Edited()},
+        {"a drive root", root},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SettingsCopy copy;
+        copy.takeFrom(row.record);
+        Settings after = row.record;
+        EXPECT_TRUE(TakeDialogResult(1, copy, after));
+        EXPECT_TRUE(SameRecord(after, row.record));
+    }
+    // A folder read from a file without its final separator gets one, and keeps its last character.
+    SettingsCopy copy;
+    copy.takeFrom(noFinalSeparator);
+    EXPECT_STREQ(copy.folder, "D:\\" KANJI_HYO);
+    copy.copyBackTo(noFinalSeparator);
+    EXPECT_STREQ(noFinalSeparator.saveFolder, "D:\\" KANJI_HYO "\\");
+}
+
+TEST(SettingsCopyRoundTrip, CopyInShowsTheControlsForms) {
+    Settings record = Edited();
+    record.magnifierRadius = 12;
+    SettingsCopy copy;
+    copy.takeFrom(record);
+    EXPECT_EQ(copy.magnifierSide, 25);
+    EXPECT_STREQ(copy.folder, "D:\\" KANJI_HYO);
+    EXPECT_STREQ(copy.name, KATA_SO "shot");
+    EXPECT_STREQ(copy.version, "ver_0_87");
+    EXPECT_EQ(copy.panelCorner, 2);
+    EXPECT_EQ(copy.sequenceNumber, 100000000);
+    for (std::size_t i = 0; i < Settings::kPanelButtonCount; ++i) EXPECT_EQ(copy.panelButtons[i], i % 3 == 0) << i;
+}
+
+TEST(SettingsCopyRoundTrip, CancelAndTheCloseBoxLeaveTheRecordUntouched) {
+    SettingsCopy copy;
+    copy.takeFrom(Defaults());
+    copy.gridSize = 50;
+    copy.magnifierSide = 9;
+    copy.setName("other");
+    copy.setFolder("E:\\elsewhere");
+    copy.panelButtons[5] = 1;
+    for (int endCode : {2, 0, -1}) {
+        SCOPED_TRACE(endCode);
+        Settings record = Edited();
+        EXPECT_FALSE(TakeDialogResult(endCode, copy, record));
+        EXPECT_TRUE(SameRecord(record, Edited()));
+    }
+    Settings record = Edited();
+    EXPECT_TRUE(TakeDialogResult(1, copy, record));
+    EXPECT_EQ(record.gridSize, 50);
+}
+
+TEST(SettingsCopyRoundTrip, CopyBackChangesOnlyTheDialogsFields) {
+    const Settings before = Edited();
+    SettingsCopy copy;
+    copy.takeFrom(Defaults());
+    copy.magnifierSide = 24;
+    copy.sequenceDigits = 2;
+    copy.sequenceNumber = 150;
+    copy.panelCorner = 4;
+    Settings after = before;
+    copy.copyBackTo(after);
+
+    // Limited on the way back even when the dialog's end did not run.
+    EXPECT_EQ(after.magnifierRadius, 11) << "side 24 becomes 23";
+    EXPECT_EQ(after.sequenceNumber, 100);
+    EXPECT_EQ(after.sequenceDigits, 2);
+    EXPECT_EQ(after.panelCorner, 4);
+    EXPECT_EQ(after.gridSize, 8);
+    EXPECT_STREQ(after.sequenceName, "img");
+    EXPECT_STREQ(after.saveFolder, "C:\\zel\\");
+    // No dialog range: as they were.
+    EXPECT_EQ(after.magnifierShown, before.magnifierShown);
+    EXPECT_EQ(after.dragThreshold, before.dragThreshold);
+    EXPECT_EQ(after.trayMode, before.trayMode);
+    EXPECT_EQ(after.frameWidth, before.frameWidth);
+    EXPECT_EQ(after.frameColors.frameColor, before.frameColors.frameColor);
+    EXPECT_EQ(after.noticeTicks, before.noticeTicks);
+    EXPECT_EQ(after.currentFormat, before.currentFormat);
+    EXPECT_EQ(after.jpegSlot, before.jpegSlot);
+    EXPECT_EQ(after.reserved[1], before.reserved[1]);
+    EXPECT_STREQ(after.versionTag, before.versionTag);
+}
+
+TEST(SettingsCopyRoundTrip, SideAndRadius) {
+    for (int32_t radius = 1; radius <= 49; ++radius) EXPECT_EQ(MagnifierRadius(MagnifierSide(radius)), radius);
+    struct Row { int32_t side, radius; };
+    for (const Row& row : {Row{3, 1}, Row{4, 1}, Row{24, 11}, Row{25, 12}, Row{98, 48}, Row{99, 49}}) {
+        EXPECT_EQ(MagnifierRadius(row.side), row.radius) << "side " << row.side;
+    }
+}
+
+TEST(SettingsCopyTexts, FolderTextDropsOnlyARealFinalSeparator) {
+    struct Row { const char* name; const char* saveFolder; const char* text; };
+    const Row rows[] = {
+        {"folder", "C:\\pictures\\", "C:\\pictures"},
+        {"drive root", "C:\\", "C:"},
+        {"slash", "C:/pictures/", "C:/pictures"},
+        {"kanji then separator", "C:\\" KANJI_HYO "\\", "C:\\" KANJI_HYO},
+        {"kanji whose second byte is 0x5C, no separator", "C:\\" KANJI_HYO, "C:\\" KANJI_HYO},
+        {"katakana whose second byte is 0x5C, no separator", "C:\\a" KATA_SO, "C:\\a" KATA_SO},
+        {"no separator", "C:\\pictures", "C:\\pictures"},
+        {"empty", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        char text[SettingsCopy::kFolderSize];
+        FolderTextOf(row.saveFolder, text, sizeof text);
+        EXPECT_STREQ(text, row.text);
+    }
+}
+
+TEST(SettingsCopyTexts, SaveFolderGetsOneFinalSeparatorWithinTheField) {
+    const std::string a258(258, 'a'), a259(259, 'a'), a257(257, 'a');
+    const std::string a257Kanji = a257 + KANJI_HYO;
+    const std::string a256Kanji = std::string(256, 'a') + KANJI_HYO;
+    struct Row { const char* name; std::string text; std::string saveFolder; };
+    const Row rows[] = {
+        {"folder", "C:\\pictures", "C:\\pictures\\"},
+        {"kanji whose second byte is 0x5C", "C:\\" KANJI_HYO, "C:\\" KANJI_HYO "\\"},
+        {"already ends in a separator (the browser's form under Wine)", "Z:\\tmp\\", "Z:\\tmp\\"},
+        {"drive", "C:", "C:\\"},
+        {"empty stays empty, so binding reports it", "", ""},
+        {"258 bytes fit with the separator", a258, a258 + "\\"},
+        {"259 bytes: one character less", a259, a258 + "\\"},
+        {"a kanji at the cut is left out whole", a257Kanji, a257 + "\\"},
+        {"a kanji just before the cut stays", a256Kanji, a256Kanji + "\\"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        char saveFolder[Settings::kSaveFolderSize];
+        SaveFolderOf(row.text.c_str(), saveFolder, sizeof saveFolder);
+        EXPECT_EQ(std::string(saveFolder), row.saveFolder);
+    }
+}
+
+TEST(SettingsCopyTexts, TypedTextsAreCutOnWholeCharactersToWhatTheRecordHolds) {
+    struct Row { const char* name; std::string typed; std::size_t keep; };
+    const std::string a99(99, 'a');
+    const Row rows[] = {
+        {"100 characters fit", std::string(100, 'a'), 100},
+        {"127 characters", std::string(127, 'a'), 100},
+        {"a kanji across the 100th byte is left out", a99 + KANJI_HYO, 99},
+        {"a kanji ending on the 100th byte stays", std::string(98, 'a') + KANJI_HYO, 100},
+        {"a lone lead byte at the end is no character", std::string("ab\x95"), 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SettingsCopy copy;
+        copy.takeFrom(Defaults());
+        copy.setName(row.typed.c_str());
+        EXPECT_EQ(std::string(copy.name), row.typed.substr(0, row.keep));
+        Settings record = Defaults();
+        copy.copyBackTo(record);
+        EXPECT_EQ(std::string(record.sequenceName), row.typed.substr(0, row.keep));
+    }
+
+    SettingsCopy copy;
+    copy.setFolder((std::string(257, 'a') + KANJI_HYO).c_str());
+    EXPECT_EQ(std::strlen(copy.folder), 257u);
+    copy.setFolder(std::string(300, 'b').c_str());
+    EXPECT_EQ(std::strlen(copy.folder), SettingsCopy::kFolderMaxBytes);
+}
+
+TEST(SettingsCopyCorner, FirstCheckedRadioOrThePreviousCorner) {
+    struct Row { bool checked[4]; int32_t corner; };
+    const Row rows[] = {
+        {{true, false, false, false}, 1},
+        {{false, true, false, false}, 2},
+        {{false, false, true, false}, 3},
+        {{false, false, false, true}, 4},
+        {{false, true, false, true}, 2},
+        {{false, false, false, false}, 3},  // none: the corner stays
+    };
+    for (const Row& row : rows) EXPECT_EQ(CornerOf(row.checked, 3), row.corner);
+}
+
+TEST(SettingsCopyTables, ControlsAreTheDialogsAndNoneTwice) {
+    std::vector<int> ids;
+    for (const NumberField& f : kNumberFields) ids.push_back(f.controlId);
+    for (const FlagField& f : kFlagFields) ids.push_back(f.controlId);
+    const std::vector<int> want = {1028, 1029, 1030, 1031, 1032, 1033, 1034, 1038, 1037,
+                                   1043, 1044, 1036, 1045, 1027, 1035, 1042};
+    EXPECT_EQ(ids, want);
+    // Each row writes its own field.
+    SettingsCopy copy{};
+    int32_t mark = 1;
+    for (const NumberField& f : kNumberFields) f.field(copy) = mark++;
+    for (const FlagField& f : kFlagFields) copy.*f.field = mark++;
+    const int32_t got[] = {copy.jpegQuality[0], copy.jpegQuality[1], copy.jpegQuality[2], copy.jpegQuality[3],
+                           copy.gridSize, copy.magnifierSide, copy.magnification, copy.sequenceDigits,
+                           copy.sequenceNumber, copy.overwriteExisting, copy.resetSequenceAtStart,
+                           copy.minimizeAfterCopy, copy.autoSelectOnDoubleClick, copy.toolPanelShown,
+                           copy.magnifierSnap, copy.drawShadow};
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(got)); ++i) EXPECT_EQ(got[i], i + 1) << i;
+}
+
+}  // namespace
+}  // namespace zel

@@ -1,0 +1,162 @@
+"""The settings dialog opened by its command (40026, what the menu sends): values typed and taken
+with OK are in the settings file after exit, a JPEG quality is used by the next save at once,
+Cancel and the close box change nothing, a missing folder gives the message and the program
+folder, the folder browser's Cancel keeps the text. The file is read by offsets and the JPEG by
+Pillow, never with the program's own code."""
+import io
+import struct
+
+from PIL import Image
+
+import harness
+from harness import wait_for
+from test_saving import DRAG, select, written
+
+SETTINGS_COMMAND = 40026
+# Rectangles of the fields in dialog units (left, top, width, height), as the template has them.
+FIELDS = {"quality1": (245, 185, 30, 12), "grid": (375, 103, 30, 12), "side": (375, 20, 30, 12), "number": (265, 20, 30, 12),
+          "digits": (265, 37, 30, 12), "name": (265, 55, 30, 12), "folder": (245, 74, 40, 12),
+          "browse": (285, 74, 10, 11), "reset": (200, 120, 95, 10)}
+# Wine's frame around a dialog's client area: borders and caption, in pixels.
+FRAME_SIDE, FRAME_TOP = 3, 22
+
+
+def start(desk, program, **settings):
+    program.settings_path.write_bytes(harness.settings_bytes(
+        harness.win_path(program.folder), resetSequenceAtStart=0, **settings))
+    program.start()
+    program.main_window()
+    return program.settings_path.read_bytes()
+
+
+def open_dialog(desk, program):
+    assert desk.poke("command", SETTINGS_COMMAND) == 0
+    return wait_for("the settings dialog", lambda: desk.windows("設定"))[0]
+
+
+def click(desk, dialog, field):
+    """Clicks the middle of a control; dialog units scale with the dialog's size on the screen."""
+    _, x, y, w, h = dialog
+    left, top, width, height = FIELDS[field]
+    sx = (w - 2 * FRAME_SIDE) / 414
+    sy = (h - FRAME_TOP - FRAME_SIDE) / 239
+    desk.xdotool("mousemove", round(x + FRAME_SIDE + (left + width / 2) * sx),
+                 round(y + FRAME_TOP + (top + height / 2) * sy), "click", 1)
+
+
+def type_into(desk, dialog, field, text):
+    click(desk, dialog, field)
+    desk.key("End", "shift+Home")
+    desk.xdotool("type", "--delay", "20", text)
+
+
+def closed(desk):
+    return wait_for("the dialog to close", lambda: not desk.windows("設定"))
+
+
+def exit_program(desk, program):
+    desk.key("Escape")
+    assert program.wait_exit(20) == 0
+
+
+def field_text(data, offset, size):
+    return data[offset:offset + size].split(b"\0", 1)[0]
+
+
+def test_values_taken_with_ok_are_in_the_file_after_exit(desk, program):
+    start(desk, program)
+    dialog = open_dialog(desk, program)
+    _, x, y, w, h = dialog
+    shot = desk.screenshot().crop((x, y, x + w, y + h)).convert("L")
+    assert sum(1 for v in shot.getdata() if v < 80) > 500, "the dialog's texts are drawn"
+    for field, text in (("grid", "100"), ("side", "24"), ("number", "150"), ("digits", "2"), ("name", "shot")):
+        type_into(desk, dialog, field, text)
+    desk.key("Return")  # the default button, OK
+    closed(desk)
+    exit_program(desk, program)
+
+    data = program.settings_path.read_bytes()
+    s = harness.read_settings(program.settings_path)
+    assert s["gridSize"] == 100, "100 accepted although the label reads 2-99"
+    assert s["magnifierRadius"] == 11, "side 24 becomes 23"
+    assert s["sequenceDigits"] == 2
+    assert s["sequenceNumber"] == 100, "150 limited to 10 to the power 2"
+    assert field_text(data, 116, 101) == b"shot"
+    assert field_text(data, 217, 260) == harness.win_path(program.folder).encode("cp932")
+
+
+def test_reset_at_start_checked_with_ok_puts_the_typed_number_back_to_0(desk, program):
+    start(desk, program, sequenceNumber=5)
+    dialog = open_dialog(desk, program)
+    type_into(desk, dialog, "number", "7")
+    click(desk, dialog, "reset")  # "起動時に連番をリセット", off in the file
+    desk.key("Return")
+    closed(desk)
+    exit_program(desk, program)
+    s = harness.read_settings(program.settings_path)
+    assert (s["resetSequenceAtStart"], s["sequenceNumber"]) == (1, 0), "binding the saver reset it"
+
+
+def test_a_quality_taken_with_ok_is_used_by_the_next_save(desk, program):
+    desk.show_picture(0)
+    folder = desk.tmp / "shots"
+    folder.mkdir()
+    start(desk, program, saveFolder=harness.win_path(folder))
+    dialog = open_dialog(desk, program)
+    type_into(desk, dialog, "quality1", "100")  # 標準, the remembered JPEG slot
+    desk.key("Return")
+    closed(desk)
+    select(desk, DRAG)
+    desk.key("ctrl+j")
+    tables = Image.open(io.BytesIO(written(folder / "img0000.jpg"))).quantization
+    assert tables and all(set(table) == {1} for table in tables.values()), "quality 100 divides by 1"
+    exit_program(desk, program)
+    assert struct.unpack_from("<4i", program.settings_path.read_bytes(), 72) == (80, 100, 40, 20)
+
+
+def test_cancel_and_the_close_box_change_nothing(desk, program):
+    before = start(desk, program)
+    for leave in ("Escape", "alt+F4", "Return"):
+        dialog = open_dialog(desk, program)
+        type_into(desk, dialog, "grid", "50")
+        type_into(desk, dialog, "name", "other" if leave != "Return" else "img")
+        desk.key(leave)
+        closed(desk)
+    exit_program(desk, program)
+    # Only the last run, left with OK, changed the grid: the typing reached the dialog each time.
+    after = program.settings_path.read_bytes()
+    assert harness.read_settings(program.settings_path)["gridSize"] == 50
+    assert after[:24] + after[28:] == before[:24] + before[28:]
+
+
+def test_a_missing_folder_gives_the_message_and_the_program_folder(desk, program):
+    start(desk, program)
+    dialog = open_dialog(desk, program)
+    missing = harness.win_path(desk.tmp) + "no_such_folder"
+    type_into(desk, dialog, "folder", missing)
+    desk.key("Return")
+    closed(desk)
+    program.notice()  # the message box, captioned "ZELKOVAR"
+    desk.key("Return")
+    assert program.no_notice()
+    exit_program(desk, program)
+    data = program.settings_path.read_bytes()
+    assert field_text(data, 217, 260) == harness.win_path(program.folder).encode("cp932")
+
+
+def test_the_folder_browsers_cancel_keeps_the_folder_text(desk, program):
+    before = start(desk, program)
+    dialog = open_dialog(desk, program)
+    known = {w[0] for w in desk.windows(".*")}
+    click(desk, dialog, "browse")
+    browser = wait_for("the folder browser", lambda: [w for w in desk.windows(".*")
+                                                    if w[0] not in known and w[0] != dialog[0]])
+    assert browser
+    desk.key("Escape")
+    wait_for("the browser to close", lambda: not [w for w in desk.windows(".*") if w[0] == browser[0][0]])
+    # Into a field (Return on the "..." button would open the browser again), then OK.
+    click(desk, dialog, "name")
+    desk.key("Return")
+    closed(desk)
+    exit_program(desk, program)
+    assert program.settings_path.read_bytes() == before

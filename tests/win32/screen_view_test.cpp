@@ -1,0 +1,114 @@
+// The screen view's composition and invalidation walk one overlay list, and fixed mode hands the
+// frame ring to the window as its shape.
+#include "screen/screen_view_win32.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "screen/memory_dc_win32.h"
+#include "settings/settings.h"
+#include "shell/core_app_win32.h"
+#include "shell/gdi_owner_win32.h"
+#include "tests/win32/dib_info_win32.h"
+
+namespace zel {
+namespace {
+
+class TestApp : public CoreApp {
+public:
+    TestApp() { instance = GetModuleHandleA(nullptr); }
+};
+
+// Paints one pixel and counts what the view asked of it.
+class Marker : public Overlay {
+public:
+    Marker(int x, COLORREF color) : x_(x), color_(color) {}
+    bool shown = true;
+    int drawn = 0;
+    int asked = 0;
+    Rect where{};
+
+    bool visible() const override { return shown; }
+    Rect dirtyRect() override {
+        ++asked;
+        return where;
+    }
+    void draw(HDC dc) override {
+        ++drawn;
+        SetPixel(dc, x_, 5, color_);
+    }
+
+private:
+    int x_;
+    COLORREF color_;
+};
+
+class ScreenViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings.defaults("C:\\");
+        ASSERT_TRUE(view.Init(settings));
+    }
+    TestApp app;
+    Settings settings;
+    ScreenView view;
+};
+
+TEST_F(ScreenViewTest, CompositionAndInvalidationWalkTheSameOverlaysInOrder) {
+    Marker below(3, RGB(255, 0, 0)), above(3, RGB(0, 0, 255)), hidden(4, RGB(0, 255, 0));
+    hidden.shown = false;
+    view.overlays().add(below);
+    view.overlays().add(above);
+    view.overlays().add(hidden);
+    view.overlays().add(below);  // once is enough
+    EXPECT_EQ(view.overlays().size(), 3u);
+
+    // A 24-bit target the size of the screen, as the back buffer is.
+    BITMAPINFO info = test::TopDownInfo(view.screenWidth(), view.screenHeight(), 24);
+    void* bits = nullptr;
+    OwnedBitmap target(CreateDIBSection(view.displayDC(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ASSERT_TRUE(target);
+    MemoryDC dc;
+    ASSERT_TRUE(dc.attach(view.displayDC(), target.get()));
+    view.compose(dc.dc(), false);
+    EXPECT_EQ(below.drawn, 1);
+    EXPECT_EQ(above.drawn, 1);
+    EXPECT_EQ(hidden.drawn, 0) << "a hidden overlay is not drawn";
+    EXPECT_EQ(GetPixel(dc.dc(), 3, 5), RGB(0, 0, 255)) << "a later overlay lies on top";
+
+    view.invalidateOverlays();
+    // Hidden ones are asked too: one that was just hidden must repaint where it was.
+    EXPECT_EQ(below.asked, 1);
+    EXPECT_EQ(above.asked, 1);
+    EXPECT_EQ(hidden.asked, 1);
+}
+
+TEST_F(ScreenViewTest, FixedModeGivesTheWindowAFreshFrameRingAsItsShape) {
+    app.window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, app.instance, nullptr);
+    ASSERT_NE(app.window, nullptr);
+    view.selection.left = 20;
+    view.selection.top = 30;
+    view.selection.width = 40;
+    view.selection.height = 50;
+    view.setFixed(true);
+    EXPECT_TRUE(view.fixed);
+
+    OwnedRegion shape(CreateRectRgn(0, 0, 0, 0));
+    ASSERT_NE(GetWindowRgn(app.window, shape.get()), ERROR);
+    EXPECT_TRUE(PtInRegion(shape.get(), 19, 30)) << "the ring left of the selection";
+    EXPECT_FALSE(PtInRegion(shape.get(), 20, 30)) << "the selected pixels are a hole";
+    EXPECT_FALSE(PtInRegion(shape.get(), 17, 30)) << "outside the two-pixel ring";
+
+    // Setting the shape twice and taking it away leave the window with its full rectangle; the
+    // regions the window owned were its to free (a double free would fail the next calls).
+    view.setFixed(true);
+    view.setFixed(false);
+    EXPECT_FALSE(view.fixed);
+    EXPECT_EQ(GetWindowRgn(app.window, shape.get()), ERROR) << "no shape any more";
+    DestroyWindow(app.window);
+    app.window = nullptr;
+}
+
+}  // namespace
+}  // namespace zel

@@ -1,0 +1,370 @@
+// The dialog base and the settings dialog run for real under the dialog manager: the test's hook
+// sees the dialog right after init, reads and types into its controls, and ends it the way a user
+// would (OK, Cancel, the close box). The folder browser is answered from a timer on this thread.
+#include "settings/settings_dialog_win32.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "settings/settings_dialog_ids.h"
+#include "tests/win32/ansi_text_win32.h"
+
+namespace zel {
+namespace {
+
+HINSTANCE Module() { return GetModuleHandleA(nullptr); }
+
+#define KANJI_HYO "\x95\x5C"  // 表, second byte '\'
+
+Settings Record() {
+    Settings s;
+    s.defaults("C:\\zel\\");
+    s.magnifierSnap = 1;
+    s.toolPanelShown = 0;
+    s.gridSize = 16;
+    s.drawShadow = 0;
+    s.minimizeAfterCopy = 0;
+    s.autoSelectOnDoubleClick = 1;
+    const int32_t qualities[] = {95, 75, 55, 5};
+    std::memcpy(s.jpegQuality, qualities, sizeof qualities);
+    s.magnifierRadius = 20;
+    s.magnification = 5;
+    s.sequenceNumber = 1234;
+    s.sequenceDigits = 6;
+    s.overwriteExisting = 1;
+    s.resetSequenceAtStart = 0;
+    std::strcpy(s.sequenceName, "shot" KANJI_HYO);
+    std::strcpy(s.saveFolder, "D:\\" KANJI_HYO "\\pictures\\");
+    for (std::size_t i = 0; i < Settings::kPanelButtonCount; ++i) s.panelButtons[i] = i % 3 == 1;
+    s.panelCorner = 2;
+    return s;
+}
+
+bool SameRecord(const Settings& a, const Settings& b) {
+    return a.encode() == b.encode() && std::strcmp(a.versionTag, b.versionTag) == 0;
+}
+
+std::string Text(HWND dialog, int id) {
+    char text[1024] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+bool IsChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+// The settings dialog with the test's hands on it once init has run.
+class DrivenSettingsDialog : public SettingsDialog {
+public:
+    using SettingsDialog::SettingsDialog;
+    INT_PTR messageHook(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_INITDIALOG && afterInit) afterInit(dialog);
+        return 0;
+    }
+    void end(bool ok) override {
+        endCalls.push_back(ok);
+        SettingsDialog::end(ok);
+    }
+    std::function<void(HWND)> afterInit;
+    std::vector<bool> endCalls;
+};
+
+void Ok(HWND dialog) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+
+TEST(SettingsDialogRun, InitShowsTheRecordAndOkWithoutChangesKeepsIt) {
+    const Settings record = Record();
+    DrivenSettingsDialog d(nullptr, record);
+    d.afterInit = [&](HWND w) {
+        for (int i = 0; i < 20; ++i) EXPECT_EQ(IsChecked(w, 1003 + i), i % 3 == 1) << "panel button " << i;
+        for (int id = 1023; id <= 1026; ++id) EXPECT_EQ(IsChecked(w, id), id == 1024) << "corner " << id;
+        struct Row { int id; const char* text; };
+        const Row texts[] = {
+            {1028, "95"}, {1029, "75"}, {1030, "55"}, {1031, "5"}, {1032, "16"}, {1033, "41"}, {1034, "5"},
+            {1037, "1234"}, {1038, "6"}, {1039, "shot" KANJI_HYO}, {1040, "D:\\" KANJI_HYO "\\pictures"},
+            {1046, "ver_0_87"},
+        };
+        for (const Row& row : texts) EXPECT_EQ(Text(w, row.id), row.text) << "control " << row.id;
+        struct Flag { int id; bool on; };
+        const Flag flags[] = {{1043, true}, {1044, false}, {1036, false}, {1045, true},
+                              {1027, false}, {1035, true}, {1042, false}};
+        for (const Flag& f : flags) EXPECT_EQ(IsChecked(w, f.id), f.on) << "checkbox " << f.id;
+        // The edit fields hold what the record can.
+        EXPECT_EQ(SendDlgItemMessageA(w, 1039, EM_GETLIMITTEXT, 0, 0), 100);
+        EXPECT_EQ(SendDlgItemMessageA(w, 1040, EM_GETLIMITTEXT, 0, 0), 258);
+        Ok(w);
+    };
+    EXPECT_EQ(d.runModal(Module()), 1);
+    EXPECT_EQ(d.endCalls, std::vector<bool>{true});
+    EXPECT_EQ(d.dialog, nullptr);
+    Settings after = record;
+    EXPECT_TRUE(TakeDialogResult(1, d.copy, after));
+    EXPECT_TRUE(SameRecord(after, record));
+}
+
+TEST(SettingsDialogRun, TypedValuesComeBackThroughTheLimits) {
+    DrivenSettingsDialog d(nullptr, Record());
+    d.afterInit = [&](HWND w) {
+        struct Row { int id; const char* typed; };
+        const Row typed[] = {
+            {1028, "101"}, {1029, "-3"}, {1030, ""}, {1031, "50"},
+            {1032, "1"}, {1033, "24"}, {1034, "abc"}, {1038, "2"}, {1037, "150"},
+            {1039, "\x83\x5C\x83\x5C"}, {1040, "Z:\\tmp\\"},
+        };
+        for (const Row& row : typed) SetDlgItemTextA(w, row.id, row.typed);
+        CheckDlgButton(w, 1003, BST_CHECKED);
+        CheckDlgButton(w, 1004, BST_UNCHECKED);
+        CheckDlgButton(w, 1044, BST_CHECKED);
+        CheckDlgButton(w, 1035, BST_UNCHECKED);
+        // A click on a radio button unchecks the others of the dialog.
+        SendDlgItemMessageA(w, 1026, BM_CLICK, 0, 0);
+        EXPECT_FALSE(IsChecked(w, 1024));
+        Ok(w);
+    };
+    ASSERT_EQ(d.runModal(Module()), 1);
+    const SettingsCopy& c = d.copy;
+    EXPECT_EQ(c.jpegQuality[0], 100);
+    EXPECT_EQ(c.jpegQuality[1], 0);
+    EXPECT_EQ(c.jpegQuality[2], 0);
+    EXPECT_EQ(c.jpegQuality[3], 50);
+    EXPECT_EQ(c.gridSize, 2);
+    EXPECT_EQ(c.magnifierSide, 24);
+    EXPECT_EQ(c.magnification, 1);
+    EXPECT_EQ(c.sequenceDigits, 2);
+    EXPECT_EQ(c.sequenceNumber, 100);
+    EXPECT_EQ(c.panelCorner, 4);
+    EXPECT_EQ(c.panelButtons[0], 1);
+    EXPECT_EQ(c.panelButtons[1], 0);
+    EXPECT_EQ(c.resetSequenceAtStart, 1);
+    EXPECT_EQ(c.magnifierSnap, 0);
+
+    Settings record = Record();
+    ASSERT_TRUE(TakeDialogResult(1, c, record));
+    EXPECT_EQ(record.magnifierRadius, 11) << "side 24 becomes 23";
+    EXPECT_STREQ(record.sequenceName, "\x83\x5C\x83\x5C");
+    EXPECT_STREQ(record.saveFolder, "Z:\\tmp\\");
+}
+
+TEST(SettingsDialogRun, CancelAndTheCloseBoxEndOnceAndLeaveTheRecord) {
+    struct Row { const char* name; UINT message; WPARAM wParam; };
+    const Row rows[] = {
+        {"Cancel", WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED)},
+        {"close box", WM_CLOSE, 0},
+        {"close box by the system menu", WM_SYSCOMMAND, SC_CLOSE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DrivenSettingsDialog d(nullptr, Record());
+        d.afterInit = [&](HWND w) {
+            SetDlgItemTextA(w, 1032, "50");
+            CheckDlgButton(w, 1003, BST_CHECKED);
+            PostMessageA(w, row.message, row.wParam, 0);
+        };
+        EXPECT_EQ(d.runModal(Module()), 2);
+        EXPECT_EQ(d.endCalls, std::vector<bool>{false});
+        Settings record = Record();
+        EXPECT_FALSE(TakeDialogResult(2, d.copy, record));
+        EXPECT_TRUE(SameRecord(record, Record()));
+    }
+}
+
+// ---- the dialog base on its own ----
+
+class CountingDialog : public DialogBase {
+public:
+    CountingDialog() : DialogBase(nullptr, 129) {}
+    INT_PTR messageHook(UINT message, WPARAM wParam, LPARAM) override {
+        hooked.push_back(message);
+        hookSawDialog.push_back(dialog != nullptr);
+        if (message == WM_INITDIALOG) PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(endWith, BN_CLICKED), 0);
+        return 0;
+    }
+    void init() override {
+        sawCurrent = currentDialog == this;
+        initDialog = dialog;
+        if (throwInInit) throw 7;
+    }
+    void command(WPARAM wParam) override {
+        commands.push_back(LOWORD(wParam));
+        if (throwInCommand) throw std::string("no");
+    }
+    void end(bool ok) override { ends.push_back(ok); }
+
+    int endWith = IDOK;
+    bool throwInInit = false, throwInCommand = false, sawCurrent = false;
+    HWND initDialog = nullptr;
+    std::vector<UINT> hooked;
+    std::vector<bool> hookSawDialog;
+    std::vector<WORD> commands;
+    std::vector<bool> ends;
+};
+
+TEST(DialogBase, RunBindsTheObjectAndEndsWithTheButtonsCode) {
+    struct Row { const char* name; int endWith; bool throwInInit, throwInCommand; INT_PTR result; };
+    const Row rows[] = {
+        {"OK", IDOK, false, false, 1},
+        {"Cancel", IDCANCEL, false, false, 2},
+        {"an exception in init stays inside", IDOK, true, false, 1},
+        {"an exception in command stays inside", IDCANCEL, false, true, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CountingDialog d;
+        d.endWith = row.endWith;
+        d.throwInInit = row.throwInInit;
+        d.throwInCommand = row.throwInCommand;
+        EXPECT_EQ(d.runModal(Module()), row.result);
+        EXPECT_TRUE(d.sawCurrent);
+        EXPECT_NE(d.initDialog, nullptr);
+        EXPECT_EQ(d.dialog, nullptr);
+        EXPECT_EQ(currentDialog, nullptr) << "the pointer is given back after the run";
+        EXPECT_EQ(d.ends, std::vector<bool>{row.endWith == IDOK});
+        ASSERT_GE(d.commands.size(), 1u);
+        EXPECT_EQ(d.commands.back(), row.endWith);
+        // The hook comes after the object's handling: for the ending command the handle is gone.
+        ASSERT_GE(d.hooked.size(), 2u);
+        EXPECT_EQ(d.hooked.front(), static_cast<UINT>(WM_INITDIALOG));
+        EXPECT_TRUE(d.hookSawDialog.front());
+        EXPECT_EQ(d.hooked.back(), static_cast<UINT>(WM_COMMAND));
+        EXPECT_FALSE(d.hookSawDialog.back());
+    }
+}
+
+// ---- the folder browser ----
+
+// A folder of its own under the temporary folder, removed at the end.
+class TempFolder {
+public:
+    TempFolder() {
+        char base[MAX_PATH];
+        GetTempPathA(sizeof base, base);
+        path_ = std::string(base) + "zel_browse_" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(path_.c_str(), nullptr);
+    }
+    ~TempFolder() { RemoveDirectoryA(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// What the timer does to the browser once it shows; the test's own answer to the dialog.
+struct BrowserScript {
+    int button = IDOK;
+    bool seen = false;
+    bool titleShown = false;
+    HWND settingsDialog = nullptr;  // ended with OK after the browser
+    int ticks = 0;
+};
+BrowserScript* script = nullptr;
+
+BOOL CALLBACK FindTitle(HWND child, LPARAM found) {
+    char text[256] = {};
+    GetWindowTextA(child, text, sizeof text);
+    if (std::strcmp(text, kFolderBrowserTitle) == 0) *reinterpret_cast<bool*>(found) = true;
+    return TRUE;
+}
+
+BOOL CALLBACK FindBrowser(HWND window, LPARAM result) {
+    char name[32] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (IsWindowVisible(window) && std::strcmp(name, "#32770") == 0 && window != script->settingsDialog) {
+        *reinterpret_cast<HWND*>(result) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK AnswerBrowser(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (!script) return;
+    HWND browser = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindBrowser, reinterpret_cast<LPARAM>(&browser));
+    if (browser && !script->seen) {
+        script->seen = true;
+        EnumChildWindows(browser, FindTitle, reinterpret_cast<LPARAM>(&script->titleShown));
+        PostMessageA(browser, WM_COMMAND, MAKEWPARAM(script->button, BN_CLICKED), 0);
+        return;
+    }
+    if (script->seen && !browser && script->settingsDialog) {
+        Ok(script->settingsDialog);
+        script->settingsDialog = nullptr;
+    }
+    if (++script->ticks > 200) {  // 10 s: never leave the test waiting
+        if (browser) PostMessageA(browser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        if (script->settingsDialog) Ok(script->settingsDialog);
+    }
+}
+
+class BrowserTimer {
+public:
+    explicit BrowserTimer(BrowserScript& s) {
+        script = &s;
+        id_ = SetTimer(nullptr, 0, 50, AnswerBrowser);
+    }
+    ~BrowserTimer() {
+        KillTimer(nullptr, id_);
+        script = nullptr;
+    }
+
+private:
+    UINT_PTR id_;
+};
+
+// The browser may hand the folder back with a final separator (Wine does).
+std::string WithoutSeparator(const char* path) {
+    char text[MAX_PATH];
+    FolderTextOf(path, text, sizeof text);
+    return text;
+}
+
+TEST(FolderBrowser, OkGivesTheInitialFolderItSelected) {
+    TempFolder folder;
+    BrowserScript s;
+    BrowserTimer timer(s);
+    char out[MAX_PATH] = "untouched";
+    EXPECT_EQ(BrowseForFolder(nullptr, folder.path().c_str(), out, sizeof out), 1);
+    EXPECT_TRUE(s.seen);
+    EXPECT_TRUE(s.titleShown) << "the title text is shown in the browser";
+    EXPECT_EQ(WithoutSeparator(out), WithoutSeparator(folder.path().c_str()));
+}
+
+TEST(FolderBrowser, CancelGivesTwoAndLeavesTheBuffer) {
+    TempFolder folder;
+    BrowserScript s;
+    s.button = IDCANCEL;
+    BrowserTimer timer(s);
+    char out[MAX_PATH] = "untouched";
+    EXPECT_EQ(BrowseForFolder(nullptr, folder.path().c_str(), out, sizeof out), 2);
+    EXPECT_TRUE(s.seen);
+    EXPECT_STREQ(out, "untouched");
+}
+
+TEST(FolderBrowser, TheDialogsButtonPutsTheChosenFolderInTheField) {
+    struct Row { const char* name; int button; bool taken; };
+    for (const Row& row : {Row{"OK", IDOK, true}, Row{"Cancel keeps the text", IDCANCEL, false}}) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        // Typed with a final separator, which the field loses only when the browser's choice is
+        // put in; the browser starts at the folder the field shows at the click.
+        const std::string typed = folder.path() + "\\";
+        BrowserScript s;
+        s.button = row.button;
+        BrowserTimer timer(s);
+        DrivenSettingsDialog d(nullptr, Record());
+        d.afterInit = [&](HWND w) {
+            s.settingsDialog = w;
+            SetDlgItemTextA(w, 1040, typed.c_str());
+            PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDC_BROWSE_FOLDER, BN_CLICKED), 0);
+        };
+        EXPECT_EQ(d.runModal(Module()), 1);
+        EXPECT_TRUE(s.seen);
+        EXPECT_EQ(std::string(d.copy.folder), row.taken ? folder.path() : typed);
+    }
+}
+
+}  // namespace
+}  // namespace zel
