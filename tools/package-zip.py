@@ -41,6 +41,8 @@ def licences(deps):
         ("libpng.txt", header_comments(Path(deps) / "include" / "png.h", 2)),
         ("libjpeg-turbo.txt", (jpeg_doc / "LICENSE.md").read_text(encoding="utf-8") + "\n\n"
          + (jpeg_doc / "README.ijg").read_text(encoding="utf-8")),
+        # The deflate library behind the PNG writer; its build keeps the licence beside it.
+        ("libdeflate.txt", (Path(deps).parent / "libdeflate-current" / "COPYING.libdeflate").read_text(encoding="utf-8")),
         # The C runtime and winpthreads of mingw-w64, as Debian's package of them lists them.
         ("mingw-w64.txt", Path("/usr/share/doc/mingw-w64-common/copyright").read_text(encoding="utf-8")),
         # libgcc and libstdc++ (GPL with the GCC Runtime Library Exception).

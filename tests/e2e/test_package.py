@@ -67,7 +67,7 @@ def test_the_zip_holds_the_program_the_guides_and_the_licences_under_one_version
     files = entries(package)
     top = f"zelkovar-{version}/"
     assert sorted(files) == sorted([top, top + "licenses/", top + "zelkovar.exe", top + JA_GUIDE, top + "README.txt"]
-                                   + [top + "licenses/" + n for n in ("zlib.txt", "libpng.txt", "libjpeg-turbo.txt",
+                                   + [top + "licenses/" + n for n in ("zlib.txt", "libpng.txt", "libjpeg-turbo.txt", "libdeflate.txt",
                                                                       "mingw-w64.txt", "gcc-runtime.txt")])
     # One time for every entry, and the UTF-8 flag on the Japanese name.
     assert len({info.date_time for _, info in files.values()}) == 1
@@ -106,6 +106,7 @@ def test_the_zip_holds_the_program_the_guides_and_the_licences_under_one_version
         "zlib.txt": ["Jean-loup Gailly and Mark Adler", "This notice may not be removed"],
         "libpng.txt": ["PNG Reference Library License version 2", "END OF COPYRIGHT NOTICE"],
         "libjpeg-turbo.txt": ["Independent JPEG Group", "Redistribution and use in source and binary forms"],
+        "libdeflate.txt": ["Eric Biggers", "Permission is hereby granted"],
         "mingw-w64.txt": ["mingw-w64-libraries/winpthreads", "mingw-w64-crt"],
         "gcc-runtime.txt": ["GCC RUNTIME LIBRARY EXCEPTION"],
     }
