@@ -25,11 +25,12 @@ bool CaptureApp::Init() {
     imageSaver.filterIndex = kFilterIndexBmp;
     imageSaver.bind(settings);  // a missing folder is only told when the settings dialog binds
     imageSaver.hooks.showNotice = [this](const char* text) {
-        widgets.noticeLabel.showCentred(screenView.selection.bounds(), text);
+        widgets.showNotice(text ? text : "");
     };
     imageSaver.hooks.refreshMenuChecks = [this] { widgets.menuPanel.refreshChecks(settings); };
 
     if (!screenView.Init(settings)) return false;
+    widgets.init(screenView, settings, AppInstance());
     widgets.attach(screenView);
 
     style = WS_POPUP;
@@ -51,6 +52,7 @@ bool CaptureApp::Init() {
 
 bool CaptureApp::OnIdle() {
     screenView.selection.advancePhase();
+    widgets.tick();
     screenView.invalidateOverlays();
     return true;
 }
