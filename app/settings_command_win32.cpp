@@ -8,11 +8,7 @@ namespace zel {
 
 void CaptureApp::ApplySettings() {
     screenView.regionGrabber.setQualities(settings.jpegQuality);
-    // With the widgets: the magnifier takes magnifierRadius, magnification and magnifierShown as
-    // its visibility; the tool panel recounts its present buttons, remakes its 24 x 24 shadow
-    // strips, takes the size count x 28 - 2 by 28 and toolPanelShown as its visibility; the
-    // magnifier, the tool panel, both information labels and the menu panel take drawShadow.
-    widgets.menuPanel.setShadow(settings.drawShadow != 0);
+    widgets.applySettings(settings);
     screenView.invalidateOverlays();
 }
 

@@ -77,17 +77,17 @@ void MenuPanelCore::measure(TextMeasurer& measurer) {
             m.contentHeight += kMenuSeparatorHeight;
             continue;
         }
-        const std::optional<TextSize> label = measurer.measure(item.label());
-        if (!label) break;
-        m.labelColumn = std::max(m.labelColumn, label->width + kMenuLabelGap);
-        m.rowHeight = label->height + m.margin;
+        TextExtent label;
+        if (!measurer.measure(item.label(), label)) break;
+        m.labelColumn = std::max(m.labelColumn, label.width + kMenuLabelGap);
+        m.rowHeight = label.height + m.margin;
         m.contentHeight += m.rowHeight;
-        int32_t rowWidth = m.labelColumn + label->width;
+        int32_t rowWidth = m.labelColumn + label.width;
         if (const std::string_view accel = item.acceleratorWithTab(); !accel.empty()) {
-            const std::optional<TextSize> size = measurer.measure(accel);
-            if (!size) break;
-            rowWidth = m.labelColumn + size->width;
-            widestAccelerator = std::max(widestAccelerator, size->width);
+            TextExtent size;
+            if (!measurer.measure(accel, size)) break;
+            rowWidth = m.labelColumn + size.width;
+            widestAccelerator = std::max(widestAccelerator, size.width);
         }
         m.rowWidth = std::max(m.rowWidth, rowWidth);
     }

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +16,7 @@
 #include "shell/rect.h"
 #include "widgets/check_target.h"
 #include "widgets/overlay_geometry.h"
+#include "widgets/text_measurer.h"
 
 namespace zel {
 
@@ -27,20 +27,6 @@ struct MenuEntry {
     int32_t id = 0;                  // Command only; the panel picks the identifier of a Popup
     std::string text;                // cp932; a tab separates the accelerator text
     std::vector<MenuEntry> entries;  // Popup only
-};
-
-struct TextSize {
-    int32_t width = 0;
-    int32_t height = 0;
-};
-
-// The size of a text in the panel's font; nullopt when it cannot be measured.
-class TextMeasurer {
-public:
-    virtual std::optional<TextSize> measure(std::string_view text) = 0;
-
-protected:
-    ~TextMeasurer() = default;
 };
 
 // Layout, in pixels.

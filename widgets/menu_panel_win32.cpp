@@ -6,6 +6,7 @@
 #include "shell/draw_helpers_win32.h"
 #include "widgets/check_target.h"
 #include "widgets/menu_resource_win32.h"
+#include "widgets/text_measurer_win32.h"
 
 namespace zel {
 
@@ -27,12 +28,12 @@ void MenuPanel::place(const OverlayOwner& owner) {
 void MenuPanel::build(HMENU menu) {
     menu_ = menu;
     const std::vector<MenuEntry> entries = ReadMenuEntries(menu);
-    MenuTextMeasurer measurer(font_.get());
+    GdiTextMeasurer measurer(owner().displayDC, font_.get());
     MenuPanelCore::build(entries, measurer);
 }
 
 void MenuPanel::measure() {
-    MenuTextMeasurer measurer(font_.get());
+    GdiTextMeasurer measurer(owner().displayDC, font_.get());
     MenuPanelCore::measure(measurer);
 }
 

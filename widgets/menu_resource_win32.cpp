@@ -51,13 +51,4 @@ std::vector<MenuEntry> ReadMenuEntries(HMENU menu) {
     return entries;
 }
 
-MenuTextMeasurer::MenuTextMeasurer(HFONT font) : font_(screen_.dc, font) {}
-
-std::optional<TextSize> MenuTextMeasurer::measure(std::string_view text) {
-    SIZE size{};
-    if (!screen_.dc || !font_.ok() || !GetTextExtentPoint32A(screen_.dc, text.data(), int(text.size()), &size))
-        return std::nullopt;
-    return TextSize{size.cx, size.cy};
-}
-
 }  // namespace zel

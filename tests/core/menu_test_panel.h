@@ -37,10 +37,11 @@ public:
         return w;
     }
 
-    std::optional<TextSize> measure(std::string_view text) override {
+    bool measure(std::string_view text, TextExtent& extent) override {
         ++calls;
-        if (failOn && text == *failOn) return std::nullopt;
-        return TextSize{Width(text), kHeight};
+        if (failOn && text == *failOn) return false;
+        extent = {Width(text), kHeight};
+        return true;
     }
 };
 
