@@ -110,7 +110,8 @@ void CaptureApp::OnRButtonUp(int x, int y) {
     case RightRelease::FixedPopupMenu: {
         POINT at{x, y};
         ClientToScreen(window, &at);
-        TrackPopupMenu(GetSubMenu(screenView.menu(), 0), TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr);
+        // The menu the panel was built from, which carries the panel's marks.
+        TrackPopupMenu(widgets.menuPanel.menu(), TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr);
         break;
     }
     case RightRelease::MenuPanelRelease:

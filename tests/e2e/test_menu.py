@@ -102,15 +102,10 @@ def checked(shot, layout, index):
 
 def start(desk, program, **settings):
     program.settings_path.write_bytes(harness.settings_bytes(harness.win_path(program.folder), resetSequenceAtStart=0,
-                                                             minimizeAfterCopy=0, **settings))
+                                                             minimizeAfterCopy=0, **{**harness.WIDGETS_OFF, **settings}))
     program.start()
     program.main_window()
-
-    def frozen():
-        # The tool panel sits at the empty selection's corner, top left.
-        box = ImageChops.difference(desk.screenshot(), desk.picture(0)).getbbox()
-        return box is None or (box[2] <= 260 and box[3] <= 60)
-    wait_for("the frozen picture", frozen)
+    wait_for("the frozen picture", lambda: not ImageChops.difference(desk.screenshot(), desk.picture(0)).getbbox())
 
 
 def test_right_click_shows_the_menu_at_the_pointer_in_japanese_and_flips_at_the_edges(desk, program):
@@ -140,8 +135,8 @@ def test_right_click_shows_the_menu_at_the_pointer_in_japanese_and_flips_at_the_
         if accel:
             at = (layout.x + 25 + label_column, layout.top(index))
             assert same(shot, at, accel_refs[accel]), f"accelerator {accel}"
-    assert checked(shot, layout, ROWS.index(("拡大表示", "Space"))), "the magnifier is on"
-    assert not checked(shot, layout, ROWS.index(("タスクトレイに入れる", "")))
+    assert not checked(shot, layout, ROWS.index(("拡大表示", "Space"))), "the magnifier is off"
+    assert not checked(shot, layout, ROWS.index(("ウィンドウを固定する", "Ctrl+F"))), "only the refresh's marks"
     content = shot.crop(box)
 
     # A left click outside closes it and runs nothing.
