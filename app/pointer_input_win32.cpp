@@ -104,6 +104,7 @@ void CaptureApp::OnLButtonDblClk(int x, int y) {
     if (!PointerDoubleClickSelects(state, facts)) return;
     cancelDelayedMinimize = true;
     screenView.autoSelect(x, y);
+    UpdateFixedShape();
     setZoneCursor(PointerZone(state, facts), leftButtonHeld != 0);
     screenView.invalidateOverlays();
 }
@@ -137,6 +138,7 @@ void CaptureApp::OnKeyDown(WPARAM virtualKey) {
     case KeyAction::Nudge:
         screenView.selection.nudge(key.dx, key.dy);
         widgets.magnifier.position(0, 0, false, true);
+        UpdateFixedShape();
         screenView.invalidateOverlays();
         break;
     case KeyAction::ToggleMagnifier:

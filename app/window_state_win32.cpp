@@ -3,13 +3,14 @@
 #include "shell/ansi_text_win32.h"
 #include "app/capture_app_win32.h"
 #include "app/command_ids.h"
+#include "app/focus_rules.h"
 #include "resources/resource_ids.h"
 #include "shell/draw_helpers_win32.h"
 
 namespace zel {
 
 void CaptureApp::Minimize() {
-    if (fixedWindow || focusGuard) return;
+    if (!MinimizeAllowed(fixedWindow, focusGuard)) return;
     // A delayed minimize still pending (a click outside, then the focus lost within its 300 ms)
     // would otherwise put the window away again right after the next restore.
     CancelDelayedCall();
@@ -46,9 +47,25 @@ void CaptureApp::SetTray(bool on) {
     settings.trayMode = on ? 1 : 0;
 }
 
+Rect CaptureApp::FixedPanelArea() {
+    ToolPanel& panel = widgets.toolPanel;
+    panel.geometry.placeBySelection(screenView.selection);
+    return panel.visible() ? panel.area() : Rect{};
+}
+
+void CaptureApp::SetFixedMode(bool on) {
+    fixedWindow = on;
+    widgets.toolPanel.setFixed(on);
+    screenView.setFixed(on, on ? FixedPanelArea() : Rect{});
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void CaptureApp::UpdateFixedShape() {
+    if (fixedWindow) screenView.setFixed(true, FixedPanelArea());
+}
+
 void CaptureApp::MinimizeCommand() {
-    fixedWindow = false;
-    screenView.setFixed(false);
+    SetFixedMode(false);
     PostMessageA(window, WM_KILLFOCUS, 0, 0);
 }
 
@@ -69,10 +86,7 @@ void CaptureApp::OnCreate(LPARAM) {
 }
 
 void CaptureApp::OnSetFocus(WPARAM) {
-    if (!fixedWindow) {
-        if (focusGuard) focusGuard = false;
-        else Restore();
-    }
+    if (TakeFocusGain(fixedWindow, focusGuard)) Restore();
     if (firstRun) {
         firstRun = false;
         char text[512] = {};

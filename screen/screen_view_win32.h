@@ -27,14 +27,16 @@ public:
     void createSnapshot();
     void grabScreen();
     void drawSnapshot(HDC target);
-    // One frame: the snapshot, the selection's frame, then every visible overlay in order.
+    // One frame: the snapshot, the selection's frame, then every visible overlay in order; in
+    // fixed mode the fixed colours and only the overlays drawn then.
     void compose(HDC target, bool fixedColors);
     // Marks dirty, without erasing, every area where the frame or an overlay was or now is.
     void invalidateOverlays();
     // The frame alone, by the same rule.
     void invalidateFrame();
-    // On: the window takes the frame ring as its shape. Off: the full rectangle again.
-    void setFixed(bool on);
+    // On: the window takes the frame ring and the panel's area (empty while the panel is hidden)
+    // as its shape, built anew for the current selection. Off: the full rectangle again.
+    void setFixed(bool on, const Rect& panelArea = {});
     void release();
 
     // The selection's pixels from the snapshot as last taken; null for an empty selection.

@@ -9,6 +9,7 @@
 #include "screen/screen_view_win32.h"
 #include "settings/settings.h"
 #include "shell/rect.h"
+#include "widgets/tool_panel_layout.h"
 
 namespace zel {
 
@@ -31,6 +32,13 @@ public:
 
 class ToolPanel : public PendingWidget {
 public:
+    ToolPanelLayout geometry;
+    // Fixed mode's reduced button set, laid out again.
+    void setFixed(bool on) {
+        geometry.fixed = on ? 1 : 0;
+        geometry.layout();
+    }
+    Rect area() const { return geometry.area(); }
     bool contains(int x, int y) const { return false; }
     // The hovered button's index, -1 when outside the panel.
     int hoverAt(int x, int y) { return -1; }
