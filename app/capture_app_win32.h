@@ -67,6 +67,8 @@ public:
     void CopyCommand(bool reduced);
     // Command 40026 (app/settings_command_win32.cpp): the settings dialog, applied on OK.
     void SettingsCommand();
+    // The action of a completed tool-button click (nothing for -1 or the blank button).
+    void RunToolButton(int button);
     // After the record changed under the parts that keep a state of their own from it.
     void ApplySettings();
 

@@ -2,6 +2,7 @@
 // marks afterwards) or 0 (nothing more). The cases and their order are the command table's.
 #include "app/capture_app_win32.h"
 #include "app/command_table.h"
+#include "app/tool_button_actions.h"
 #include "settings/format_select.h"
 
 namespace zel {
@@ -57,6 +58,11 @@ int CaptureApp::OnCommand(WPARAM wParam) {
         if (refreshMarks) widgets.menuPanel.refreshChecks(settings);
     }
     return 0;
+}
+
+void CaptureApp::RunToolButton(int button) {
+    for (const uint16_t command : ToolButtonActionOf(button).commands)
+        if (command) OnCommand(command);
 }
 
 }  // namespace zel

@@ -88,7 +88,7 @@ void CaptureApp::OnLButtonUp(int x, int y) {
     case ReleaseAction::MinimizeNow: PostMessageA(window, WM_KILLFOCUS, 0, 0); break;
     case ReleaseAction::MinimizeDelayed: ScheduleDelayedCall(kDelayedMinimizeMs); break;
     case ReleaseAction::ToolButton:
-        widgets.toolPanel.runButton(screenView.releasedToolButton);
+        RunToolButton(screenView.releasedToolButton);
         screenView.releasedToolButton = -1;
         break;
     case ReleaseAction::None: break;

@@ -9,7 +9,7 @@
 #include "screen/screen_view_win32.h"
 #include "settings/settings.h"
 #include "shell/rect.h"
-#include "widgets/tool_panel_layout.h"
+#include "widgets/tool_panel_win32.h"
 
 namespace zel {
 
@@ -28,26 +28,6 @@ public:
     void position(int x, int y, bool dragging, bool keyboard) {}
     // After a command: follows the cursor's current screen position.
     void follow(int x, int y) {}
-};
-
-class ToolPanel : public PendingWidget {
-public:
-    ToolPanelLayout geometry;
-    // Fixed mode's reduced button set, laid out again.
-    void setFixed(bool on) {
-        geometry.fixed = on ? 1 : 0;
-        geometry.layout();
-    }
-    Rect area() const { return geometry.area(); }
-    bool contains(int x, int y) const { return false; }
-    // The hovered button's index, -1 when outside the panel.
-    int hoverAt(int x, int y) { return -1; }
-    // The press makes the hovered button the pressed one.
-    void press() {}
-    // The pressed button's index when the release is still on it, else -1.
-    int takeClick() { return -1; }
-    // Runs the released button's action.
-    void runButton(int button) {}
 };
 
 class InfoLabel : public PendingWidget {
@@ -75,6 +55,14 @@ struct OverlayWidgets {
     InfoLabel pointerLabel;
     InfoLabel noticeLabel;
     MenuPanel menuPanel;
+
+    // After the screen view's Init: each widget placed on it, linked and sized from the settings.
+    void init(ScreenView& view, const Settings& settings, HINSTANCE instance) {
+        const OverlayOwner owner = OwnerOf(view);
+        toolPanel.place(owner);
+        toolPanel.loadIconStrip(instance);
+        toolPanel.init(&view.selection, settings);
+    }
 
     void attach(ScreenView& view) {
         for (Overlay* o : {static_cast<Overlay*>(&magnifier), static_cast<Overlay*>(&toolPanel),

@@ -1,0 +1,92 @@
+#include "widgets/tool_panel_win32.h"
+
+#include <string>
+
+#include "resources/resource_ids.h"
+#include "screen/memory_dc_win32.h"
+#include "settings/settings.h"
+#include "shell/ansi_text_win32.h"
+#include "shell/draw_helpers_win32.h"
+
+namespace zel {
+namespace {
+
+std::string ToCp932(std::u8string_view name) {
+    char out[100];
+    const std::u8string copy(name);
+    return Cp932FromUtf8(copy.c_str(), out, sizeof out);
+}
+
+void DrawFixedBox(HDC dc, const Rect& box) {
+    FillRectColor(dc, box.left, box.top, box.width(), box.height(), kFixedPanelFill);
+    FrameRectColor(dc, box.left, box.top, box.width(), box.height(), kFixedPanelFrame);
+}
+
+}  // namespace
+
+ToolPanel::ToolPanel() : GeometryWidget(&ToCp932) {}
+
+void ToolPanel::init(const SelectionGeometry* selection, const Settings& settings) {
+    selection_ = selection;
+    geometry.hovered = geometry.pressed = kNoToolButton;
+    geometry.linkSettings(settings.panelButtons, &settings.panelCorner);
+    geometry.fixed = 0;
+    geometry.gap = 0;
+    layout();
+    geometry.setVisible(settings.toolPanelShown != 0);
+    geometry.setShadow(settings.drawShadow != 0);
+    shadowDecided_ = true;
+}
+
+bool ToolPanel::setIconStrip(HBITMAP strip) {
+    iconStrip_.reset(strip);
+    return strip != nullptr;
+}
+
+bool ToolPanel::loadIconStrip(HINSTANCE instance) {
+    return setIconStrip(LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_TOOL_STRIP)));
+}
+
+void ToolPanel::layout() {
+    // The strips first, so the size below counts the shadow they allow. Once drawShadow has
+    // decided (init), remaking the strips for fixed mode must not switch a shadow back on.
+    const bool wanted = geometry.shadow != 0;
+    makeShadowStrips(kToolIconSize, kToolIconSize);
+    if (shadowDecided_) geometry.setShadow(wanted);
+    geometry.layout();
+}
+
+void ToolPanel::setFixed(bool on) {
+    geometry.fixed = on ? 1 : 0;
+    layout();
+}
+
+std::string_view ToolPanel::label(int i) const {
+    return i >= 0 && i < kToolButtonCount ? std::string_view(geometry.labels[i]) : std::string_view{};
+}
+
+void ToolPanel::draw(HDC dc) {
+    if (!geometry.visible) return;
+    if (selection_) geometry.placeBySelection(*selection_);
+    if (geometry.shownCount <= 0) return;
+    if (geometry.fixed) {
+        const Rect box = geometry.fixedBackground();
+        if (owner_.snapshot && owner_.snapshot->bitmap()) {
+            MemoryDC snapshot;
+            if (snapshot.attach(owner_.displayDC, owner_.snapshot->bitmap())) DrawFixedBox(snapshot.dc(), box);
+        }
+        // This frame already holds the snapshot as it was: the box goes here too.
+        DrawFixedBox(dc, box);
+    }
+    MemoryDC icons;
+    const bool haveIcons = iconStrip_ && icons.attach(owner_.displayDC ? owner_.displayDC : dc, iconStrip_.get());
+    for (const ToolButtonDraw& button : geometry.buttonDraws()) {
+        castShadow(dc, button.shadowBox.left, button.shadowBox.top, button.shadowBox.width(),
+                   button.shadowBox.height());
+        if (haveIcons)
+            BitBlt(dc, button.iconX, button.iconY, kToolIconSize, kToolIconSize, icons.dc(), button.sourceX,
+                   button.sourceY, SRCCOPY);
+    }
+}
+
+}  // namespace zel
