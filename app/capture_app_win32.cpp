@@ -30,6 +30,7 @@ bool CaptureApp::Init() {
     imageSaver.hooks.refreshMenuChecks = [this] { widgets.menuPanel.refreshChecks(settings); };
 
     if (!screenView.Init(settings)) return false;
+    widgets.init(screenView, settings, AppInstance());
     widgets.attach(screenView);
 
     style = WS_POPUP;
