@@ -8,10 +8,17 @@ namespace zel {
 
 void CaptureApp::ApplySettings() {
     screenView.regionGrabber.setQualities(settings.jpegQuality);
-    // With the widgets: the magnifier takes magnifierRadius, magnification and magnifierShown as
-    // its visibility; the tool panel recounts its present buttons, remakes its 24 x 24 shadow
-    // strips, takes the size count x 28 - 2 by 28 and toolPanelShown as its visibility; the
-    // magnifier, the tool panel, both information labels and the menu panel take drawShadow.
+    const bool shadow = settings.drawShadow != 0;
+    // The shadow first: the layout keeps the flag it finds while it remakes the strips.
+    ToolPanel& panel = widgets.toolPanel;
+    panel.setShadow(shadow);
+    panel.layout();
+    panel.setVisible(settings.toolPanelShown != 0);
+    widgets.magnifier.setVisible(settings.magnifierShown != 0);
+    // Still to come with their widgets: the magnifier's radius and magnification, and drawShadow
+    // for the magnifier, both information labels and the menu panel.
+    // Opened from the fixed window's popup, the panel may have changed its size or been hidden.
+    UpdateFixedShape();
     screenView.invalidateOverlays();
 }
 
