@@ -189,3 +189,49 @@ def test_focus_changes_leave_the_fixed_window_and_a_save_message_does_not_swallo
     desk.xdotool("windowfocus", main[0])
     desk.key("Escape")
     assert program.wait_exit(20) == 0
+
+
+def test_the_panels_fix_button_leaves_minimize_alone_and_the_ring_follows_the_arrow_keys(desk, program):
+    desk.show_picture(0)
+    folder = save_folder(desk)
+    # Only the three buttons fixed mode drops.
+    start(desk, program, folder, panelButtons=[1 if i in (15, 17, 19) else 0 for i in range(20)])
+    select(desk, DRAG)
+    normal = panel_box([15, 17, 19])
+    wait_until("the panel", lambda: icons_problem(desk.screenshot(), [15, 17, 19], normal))
+    desk.xdotool("mousemove", normal[0] + ICON // 2, normal[1] + ICON // 2, "click", 1)
+
+    box = panel_box([18])
+    new = desk.show_picture(1)
+    wait_until("the fixed window", lambda: live_problem(desk.screenshot(), new, box))
+    shot = desk.screenshot()
+    assert icons_problem(shot, [18], box) is None, "minimize alone"
+    # Below the ring, where the normal panel's other two buttons were.
+    gone = (box[2], box[1] + FRAME_WIDTH, normal[2], box[3])
+    assert differing_pixels(shot.crop(gone), new.crop(gone)) == 0, "nothing of the normal panel is left"
+
+    # Three steps right: the ring moves with the selection, the live desktop shows where it was.
+    desk.xdotool("mousemove", 900, 600)
+    desk.key("Right", "Right", "Right")
+    moved = (REGION[0] + 3, REGION[1], REGION[2] + 3, REGION[3])
+
+    def moved_problem():
+        shot = desk.screenshot()
+        px = shot.load()
+        l, t, r, b = moved
+        ring = [(x, y) for y in range(t - 2, b + 2) for x in range(l - 2, r + 2) if not (l <= x < r and t <= y < b)]
+        if any(px[x, y] not in (RED, WHITE) for x, y in ring):
+            return "the ring is not around the moved selection"
+        if differing_pixels(shot.crop((REGION[0] - 2, REGION[1], REGION[0] + 1, REGION[3])),
+                            new.crop((REGION[0] - 2, REGION[1], REGION[0] + 1, REGION[3]))):
+            return "the old ring's left side still shows"
+        return None
+    wait_until("the ring around the moved selection", moved_problem)
+
+    desk.xdotool("mousemove", box[0] + 3 + ICON // 2, box[1] + ICON // 2, "click", 1)
+    wait_for("the window to go away", lambda: not full_screen_shown(desk), timeout=5)
+    assert desk.poke("restore") == 0
+    wait_for("the window to come back", lambda: full_screen_shown(desk))
+    desk.xdotool("windowfocus", full_screen_shown(desk)[0][0])
+    desk.key("Escape")
+    assert program.wait_exit(20) == 0
