@@ -276,10 +276,8 @@ _BYTES = {"currentFormat": 477, "bmpDepth": 478, "pngDepth": 479, "jpegSlot": 48
 
 
 def settings_bytes(program_folder_win, **fields):
-    """A valid settings file with the defaults and the given fields changed, except that the tool
-    panel is off: most tests compare the screen with the desktop picture, and those about the
-    panel turn it on."""
-    values = dict(magnifierSnap=0, magnifierShown=1, toolPanelShown=0, dragThreshold=3, gridSize=8, drawShadow=1,
+    """A valid settings file with the defaults and the given fields changed."""
+    values = dict(magnifierSnap=0, magnifierShown=1, toolPanelShown=1, dragThreshold=3, gridSize=8, drawShadow=1,
                   minimizeAfterCopy=1, autoSelectOnDoubleClick=1, trayMode=0, frameWidth=2, grabOutside=24,
                   grabInside=12, frameColor=0, frameBackColor=0xFFFFFF, fixedFrameColor=0x6666FF,
                   fixedFrameBackColor=0xFFFFFF, magnifierRadius=12, magnification=3, noticeTicks=4,

@@ -172,7 +172,7 @@ def test_the_panel_taken_with_ok_shows_at_once_from_the_menu_and_from_its_settin
                  timeout=10)
 
     desk.show_picture(0)
-    start(desk, program, toolPanelShown=1)
+    start(desk, program)
     select(desk, DRAG)
     panel_shows([0, 3, 6, 11, 17, 19])
 
