@@ -25,7 +25,7 @@ bool CaptureApp::Init() {
     imageSaver.filterIndex = kFilterIndexBmp;
     imageSaver.bind(settings);  // a missing folder is only told when the settings dialog binds
     imageSaver.hooks.showNotice = [this](const char* text) {
-        widgets.noticeLabel.showCentred(screenView.selection.bounds(), text);
+        widgets.showNotice(text ? text : "");
     };
     imageSaver.hooks.refreshMenuChecks = [this] { widgets.menuPanel.refreshChecks(settings); };
 
@@ -52,6 +52,7 @@ bool CaptureApp::Init() {
 
 bool CaptureApp::OnIdle() {
     screenView.selection.advancePhase();
+    widgets.tick();
     screenView.invalidateOverlays();
     return true;
 }

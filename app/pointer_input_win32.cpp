@@ -55,16 +55,15 @@ void CaptureApp::OnMouseMove(int x, int y) {
     if (move.menuPanelMove) widgets.menuPanel.pointerMoved(x, y);
     if (move.toolPanelHover) widgets.toolPanel.hoverAt(x, y);
     if (move.toolName != ToolName::Keep) {
-        widgets.pointerLabel.setVisible(move.toolName == ToolName::Show);
-        widgets.magnifier.setVisible(move.toolName == ToolName::Hide && settings.magnifierShown);
+        widgets.showToolName(move.toolName == ToolName::Show, x, y);
     }
-    if (move.positionMagnifier) widgets.magnifier.position(x, y, move.dragging, false);
+    if (move.positionMagnifier) widgets.positionMagnifier(x, y, move.dragging, false);
     setZoneCursor(PointerZone(state, facts), leftButtonHeld != 0);
     if (move.tail.releaseCapture) ReleaseCapture();
     switch (move.tail.label) {
     case SizeLabel::Show: {
         const std::string text = SizeReadoutText(screenView.selection.width, screenView.selection.height);
-        widgets.pointerLabel.show(move.tail.labelAt.x, move.tail.labelAt.y, text.c_str());
+        widgets.showLabel(widgets.pointerLabel, move.tail.labelAt.x, move.tail.labelAt.y, false, text, true);
         break;
     }
     case SizeLabel::Hide: widgets.pointerLabel.setVisible(false); break;
@@ -137,7 +136,7 @@ void CaptureApp::OnKeyDown(WPARAM virtualKey) {
     switch (key.action) {
     case KeyAction::Nudge:
         screenView.selection.nudge(key.dx, key.dy);
-        widgets.magnifier.position(0, 0, false, true);
+        widgets.positionMagnifier(0, 0, false, true);
         UpdateFixedShape();
         screenView.invalidateOverlays();
         break;

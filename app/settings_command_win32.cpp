@@ -8,15 +8,7 @@ namespace zel {
 
 void CaptureApp::ApplySettings() {
     screenView.regionGrabber.setQualities(settings.jpegQuality);
-    const bool shadow = settings.drawShadow != 0;
-    // The shadow first: the layout keeps the flag it finds while it remakes the strips.
-    ToolPanel& panel = widgets.toolPanel;
-    panel.setShadow(shadow);
-    panel.layout();
-    panel.setVisible(settings.toolPanelShown != 0);
-    widgets.magnifier.setVisible(settings.magnifierShown != 0);
-    // Still to come with their widgets: the magnifier's radius and magnification, and drawShadow
-    // for the magnifier, both information labels and the menu panel.
+    widgets.applySettings(settings);
     // Opened from the fixed window's popup, the panel may have changed its size or been hidden.
     UpdateFixedShape();
     screenView.invalidateOverlays();

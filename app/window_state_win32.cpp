@@ -31,6 +31,8 @@ void CaptureApp::Restore() {
     MoveWindow(window, 0, 0, screenView.screenWidth(), screenView.screenHeight(), TRUE);
     ShowWindow(window, SW_SHOW);
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE);
+    POINT p{};
+    if (GetCursorPos(&p)) widgets.magnifier.follow(p.x, p.y);
     InvalidateRect(window, nullptr, FALSE);
 }
 

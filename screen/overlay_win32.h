@@ -25,9 +25,6 @@ public:
     virtual Rect dirtyRect() = 0;
     // Draws into the frame under composition; called only while visible.
     virtual void draw(HDC dc) = 0;
-    // Whether it is drawn while the window is fixed: only what the window's shape can show and
-    // what the user needs there; the rest would cover the live desktop in a later shape.
-    virtual bool drawnWhenFixed() const { return false; }
 };
 
 // Holds no overlay, only their order; each overlay's owner outlives the list's use of it.
@@ -39,9 +36,9 @@ public:
     void remove(Overlay& overlay) { std::erase(items_, &overlay); }
     void clear() { items_.clear(); }
 
-    void draw(HDC dc, bool fixed = false) const {
+    void draw(HDC dc) const {
         for (Overlay* overlay : items_)
-            if (overlay->visible() && (!fixed || overlay->drawnWhenFixed())) overlay->draw(dc);
+            if (overlay->visible()) overlay->draw(dc);
     }
     template <typename Visit>
     void forEachDirty(Visit visit) const {

@@ -73,7 +73,7 @@ void ScreenView::drawSnapshot(HDC target) {
 void ScreenView::compose(HDC target, bool fixedColors) {
     drawSnapshot(target);
     selection.drawFrame(target, fixedColors);
-    overlays_.draw(target, fixed);
+    overlays_.draw(target);
 }
 
 void ScreenView::invalidateFrame() { InvalidateDirty(selection.frameDirtyRect()); }

@@ -27,8 +27,7 @@ public:
     void createSnapshot();
     void grabScreen();
     void drawSnapshot(HDC target);
-    // One frame: the snapshot, the selection's frame, then every visible overlay in order; in
-    // fixed mode the fixed colours and only the overlays drawn then.
+    // One frame: the snapshot, the selection's frame, then every visible overlay in order.
     void compose(HDC target, bool fixedColors);
     // Marks dirty, without erasing, every area where the frame or an overlay was or now is.
     void invalidateOverlays();

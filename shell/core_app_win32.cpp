@@ -68,9 +68,17 @@ bool CoreApp::OnPaint() {
         EndPaint(window, &paint);
         return true;
     }
-    // The whole scene goes into the surface first, so the window never shows a half-drawn frame;
-    // the system clips the copy to the update region.
+    // The scene goes into the surface first, so the window never shows a half-drawn frame. Only
+    // the update region is composed (a full frame of a 4K screen is 33 MB to copy for every
+    // pointer move); the rest of the surface keeps the last frame and is not copied either.
+    OwnedRegion update(CreateRectRgn(0, 0, 0, 0));
+    const bool clipped = update && GetUpdateRgn(window, update.get(), FALSE) > NULLREGION;
+    if (clipped) {
+        OffsetRgn(update.get(), backBuffer.originX, backBuffer.originY);
+        SelectClipRgn(backBuffer.dc(), update.get());
+    }
     OnDraw(backBuffer.dc());
+    if (clipped) SelectClipRgn(backBuffer.dc(), nullptr);
     HDC dc = BeginPaint(window, &paint);
     BitBlt(dc, 0, 0, backBuffer.width, backBuffer.height, backBuffer.dc(), backBuffer.originX, backBuffer.originY,
            SRCCOPY);

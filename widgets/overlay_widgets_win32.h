@@ -1,14 +1,18 @@
-// The overlay widgets as the handlers see them, before each is built: every one is an overlay of
-// the screen view's list and takes the calls the handlers make, and none draws or reacts yet. Each
-// widget replaces its class here with its real one (core geometry plus this Win32 side).
+// The overlay widgets as the handlers see them: each is an overlay of the screen view's list,
+// and the operations that tie several of them to the selection and the settings (the magnifier's
+// positioning, the labels' shows and countdowns) live here, above the screen view.
 #pragma once
 
 #include <windows.h>
+
+#include <string_view>
 
 #include "screen/overlay_win32.h"
 #include "screen/screen_view_win32.h"
 #include "settings/settings.h"
 #include "shell/rect.h"
+#include "widgets/info_label_win32.h"
+#include "widgets/magnifier_win32.h"
 #include "widgets/tool_panel_win32.h"
 
 namespace zel {
@@ -22,21 +26,6 @@ public:
     void setVisible(bool) {}
 };
 
-class Magnifier : public PendingWidget {
-public:
-    // Places the magnifier for a pointer at (x, y); keyboard centres it on the selection's corner.
-    void position(int x, int y, bool dragging, bool keyboard) {}
-    // After a command: follows the cursor's current screen position.
-    void follow(int x, int y) {}
-};
-
-class InfoLabel : public PendingWidget {
-public:
-    void show(int x, int y, const char* text) {}
-    // Centred over the area (the notice of a saved file over the selection).
-    void showCentred(const Rect& over, const char* text) {}
-};
-
 class MenuPanel : public PendingWidget {
 public:
     void moveTo(int x, int y) {}
@@ -48,7 +37,39 @@ public:
     void refreshChecks(const Settings& settings) {}
 };
 
-// The five widgets, in drawing order (later on top), put into the screen view's overlay list.
+// An overlay drawn only while fixed mode is off; its repaint area is asked for all the same, so
+// it is cleared when fixed mode starts.
+class UnlessFixed : public Overlay {
+public:
+    explicit UnlessFixed(Overlay& inner) : inner_(inner) {}
+    void link(const bool* fixed) { fixed_ = fixed; }
+    bool visible() const override { return !(fixed_ && *fixed_) && inner_.visible(); }
+    Rect dirtyRect() override { return inner_.dirtyRect(); }
+    void draw(HDC dc) override { inner_.draw(dc); }
+
+private:
+    Overlay& inner_;
+    const bool* fixed_ = nullptr;
+};
+
+// The outline of the magnifier's source square on the frozen picture, black inside white, while
+// magnifierSnap is on and no tool button is hovered (in fixed mode too).
+class SourceOutline : public Overlay {
+public:
+    SourceOutline(Magnifier& magnifier, const ToolPanel& panel) : magnifier_(magnifier), panel_(panel) {}
+    void link(const Settings* settings) { settings_ = settings; }
+    bool visible() const override;
+    Rect dirtyRect() override { return magnifier_.geometry.sourceDirtyRect(); }
+    void draw(HDC dc) override;
+
+private:
+    Magnifier& magnifier_;
+    const ToolPanel& panel_;
+    const Settings* settings_ = nullptr;
+};
+
+// The five widgets. They are constructed in the order below; they are drawn as: tool panel,
+// magnifier, notice label, source outline, pointer label, menu panel (later ones on top).
 struct OverlayWidgets {
     Magnifier magnifier;
     ToolPanel toolPanel;
@@ -56,20 +77,38 @@ struct OverlayWidgets {
     InfoLabel noticeLabel;
     MenuPanel menuPanel;
 
-    // After the screen view's Init: each widget placed on it, linked and sized from the settings.
-    void init(ScreenView& view, const Settings& settings, HINSTANCE instance) {
-        const OverlayOwner owner = OwnerOf(view);
-        toolPanel.place(owner);
-        toolPanel.loadIconStrip(instance);
-        toolPanel.init(&view.selection, settings);
-    }
+    OverlayWidgets() = default;
+    OverlayWidgets(const OverlayWidgets&) = delete;
+    OverlayWidgets& operator=(const OverlayWidgets&) = delete;
 
-    void attach(ScreenView& view) {
-        for (Overlay* o : {static_cast<Overlay*>(&magnifier), static_cast<Overlay*>(&toolPanel),
-                           static_cast<Overlay*>(&pointerLabel), static_cast<Overlay*>(&noticeLabel),
-                           static_cast<Overlay*>(&menuPanel)})
-            view.overlays().add(*o);
-    }
+    // After the screen view's Init: each widget placed on it, linked and sized from the settings
+    // (the record outlives the widgets' use of it), then the shadow as drawShadow decides.
+    void init(ScreenView& view, const Settings& settings, HINSTANCE instance);
+    // After the settings changed: sizes, button set, visibility and shadows again; positions stay.
+    void applySettings(const Settings& settings);
+    // Puts them into the screen view's list in drawing order.
+    void attach(ScreenView& view);
+
+    // Follows the pointer, or centres on the selection's corner (keyboard, snapping, dragging).
+    void positionMagnifier(int px, int py, bool dragging, bool keyboard);
+    // showLabel: text, place, countdown restarted when `restart`, shown.
+    void showLabel(InfoLabel& label, int x, int y, bool centred, std::string_view text, bool restart);
+    // With `show`: the hovered button's name at the pointer, the magnifier hidden; without: the
+    // pointer label hidden, the magnifier back when magnifierShown is on.
+    void showToolName(bool show, int px, int py);
+    // The saved-file notice centred on the selection.
+    void showNotice(std::string_view text);
+    // The idle tick's countdowns.
+    void tick();
+
+private:
+    ScreenView* view_ = nullptr;
+    const Settings* settings_ = nullptr;
+    UnlessFixed magnifierDrawn_{magnifier};
+    UnlessFixed noticeDrawn_{noticeLabel};
+    UnlessFixed pointerLabelDrawn_{pointerLabel};
+    UnlessFixed menuPanelDrawn_{menuPanel};
+    SourceOutline sourceOutline_{magnifier, toolPanel};
 };
 
 }  // namespace zel

@@ -51,8 +51,6 @@ public:
     // Places the panel at the selection's corner, then draws the buttons (and in fixed mode the
     // grey box, into the snapshot as well so the window shape shows it).
     void draw(HDC dc) override;
-    // The one widget a fixed window shows, in its shape next to the ring.
-    bool drawnWhenFixed() const override { return true; }
 
 private:
     const SelectionGeometry* selection_ = nullptr;

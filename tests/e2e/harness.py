@@ -161,6 +161,17 @@ class Desk:
                 found.append((wid, int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])))
         return found
 
+    def pointer(self):
+        """The pointer's screen position."""
+        out = self.xdotool("getmouselocation", "--shell")
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"])
+
+    def pointer_box(self, reach):
+        """The box `reach` pixels around the pointer in every direction."""
+        x, y = self.pointer()
+        return (x - reach, y - reach, x + reach, y + reach)
+
     def key(self, *keys):
         self.xdotool("key", "--clearmodifiers", *keys)
 
@@ -273,6 +284,10 @@ _INTS = {  # file offset of each 32-bit field
     "panelCorner": 564,
 }
 _BYTES = {"currentFormat": 477, "bmpDepth": 478, "pngDepth": 479, "jpegSlot": 480}
+
+
+# For tests about something else: no magnifier, tool panel or size read-out over the picture.
+WIDGETS_OFF = {"magnifierShown": 0, "toolPanelShown": 0}
 
 
 def settings_bytes(program_folder_win, **fields):

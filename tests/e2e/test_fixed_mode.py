@@ -22,7 +22,8 @@ ICON, PITCH = 24, 28
 
 def start(desk, program, folder, **settings):
     program.settings_path.write_bytes(harness.settings_bytes(
-        harness.win_path(program.folder), saveFolder=harness.win_path(folder), resetSequenceAtStart=0, **settings))
+        harness.win_path(program.folder), saveFolder=harness.win_path(folder), resetSequenceAtStart=0,
+        **{"toolPanelShown": 1, "magnifierShown": 0, **settings}))
     program.start()
     main = program.main_window()
     # The panel sits at the empty selection's corner, the top left of the screen.

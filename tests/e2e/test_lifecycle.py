@@ -21,10 +21,13 @@ def test_first_start_shows_notice_then_the_frozen_desktop(desk, program):
     program.start()
     program.main_window()
     dismiss_notice(program)
-    assert differing_pixels(desk.screenshot(), picture) == 0
+    # The first-run settings show the tool panel (at the corner of no selection, top left) and the
+    # magnifier beside the pointer; everything else is the picture.
+    widgets = [(0, 0, 180, 40), desk.pointer_box(120)]
+    assert differing_pixels(desk.screenshot(), picture, skip=widgets) == 0
     # The window shows the snapshot, not the live desktop: a new picture underneath stays unseen.
     desk.show_picture_nowait(1)
-    assert differing_pixels(desk.screenshot(), picture) == 0
+    assert differing_pixels(desk.screenshot(), picture, skip=widgets) == 0
     quit_with_escape(program)
 
 

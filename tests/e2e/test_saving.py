@@ -22,7 +22,7 @@ BOX = (420, 120, 700, 330)  # a framed box of the desktop picture: two colours, 
 def start(desk, program, save_folder, **settings):
     program.settings_path.write_bytes(harness.settings_bytes(
         harness.win_path(program.folder), saveFolder=harness.win_path(save_folder), minimizeAfterCopy=0,
-        resetSequenceAtStart=0, **settings))
+        resetSequenceAtStart=0, **{**harness.WIDGETS_OFF, **settings}))
     program.start()
     main = program.main_window()
     wait_for("the frozen picture", lambda: not ImageChops.difference(desk.screenshot(), desk.picture(0)).getbbox())

@@ -70,7 +70,8 @@ def shown(desk):
 
 
 def start(desk, program, **settings):
-    program.settings_path.write_bytes(harness.settings_bytes(harness.win_path(program.folder), **settings))
+    program.settings_path.write_bytes(harness.settings_bytes(harness.win_path(program.folder),
+                                                             **{**harness.WIDGETS_OFF, **settings}))
     program.start()
     main = program.main_window()
     # The window takes the focus and shows the frozen picture before it gets input.
@@ -149,7 +150,7 @@ def test_drag_move_resize_grid_keys_then_a_click_outside_minimizes_at_once(desk,
 
 def test_double_click_selects_a_box_and_a_single_click_minimizes_later(desk, program):
     picture = desk.show_picture(0)
-    main = start(desk, program, autoSelectOnDoubleClick=1, magnifierShown=1)
+    main = start(desk, program, autoSelectOnDoubleClick=1)
 
     # A framed box: its 1-pixel border stays outside, its inside is selected exactly. The first
     # click cannot have minimized at once, or there would be no second one.
@@ -183,4 +184,4 @@ def test_double_click_selects_a_box_and_a_single_click_minimizes_later(desk, pro
     desk.key("space")  # the magnifier setting flips and is written at exit
     desk.key("Escape")
     assert program.wait_exit(20) == 0
-    assert harness.read_settings(program.settings_path)["magnifierShown"] == 0
+    assert harness.read_settings(program.settings_path)["magnifierShown"] == 1

@@ -5,8 +5,9 @@ folder, the folder browser's Cancel keeps the text. The file is read by offsets 
 Pillow, never with the program's own code."""
 import io
 import struct
+import time
 
-from PIL import Image
+from PIL import Image, ImageChops
 
 import harness
 from harness import wait_for
@@ -163,25 +164,36 @@ def test_the_folder_browsers_cancel_keeps_the_folder_text(desk, program):
     assert program.settings_path.read_bytes() == before
 
 
-def test_the_panel_taken_with_ok_shows_at_once_from_the_menu_and_from_its_settings_button(desk, program):
+def test_the_panel_and_the_magnifier_taken_with_ok_show_at_once_from_the_menu_and_from_the_panels_button(desk, program):
     from test_fixed_mode import ICON, PITCH, icons_problem, panel_box
 
     def panel_shows(buttons):
-        desk.xdotool("mousemove", 900, 600)  # no button lifted under the pointer
+        desk.xdotool("mousemove", 900, 500)  # no button lifted under the pointer
         wait_for(f"the panel with buttons {buttons}", lambda: icons_problem(desk.screenshot(), buttons, panel_box(buttons)) is None,
                  timeout=10)
 
-    desk.show_picture(0)
-    start(desk, program)
+    def magnifier_width():
+        """Width of what covers the desktop picture right of the selection, where the pointer is."""
+        area = (600, 200, 1280, 800)
+        time.sleep(0.6)
+        return ImageChops.difference(desk.screenshot().crop(area), picture.crop(area)).getbbox()
+
+    picture = desk.show_picture(0)
+    start(desk, program, toolPanelShown=1, magnifierShown=1, magnification=3, magnifierRadius=12)
     select(desk, DRAG)
     panel_shows([0, 3, 6, 11, 17, 19])
+    before = magnifier_width()
 
-    # The command the menu sends: one button more.
+    # The command the menu sends: one button more, and a magnifier of side 41 instead of 25.
     dialog = open_dialog(desk, program)
     click(desk, dialog, "button1")
+    type_into(desk, dialog, "side", "41")
     desk.key("Return")
     closed(desk)
     panel_shows([0, 1, 3, 6, 11, 17, 19])
+    after = magnifier_width()
+    assert before and after
+    assert (after[2] - after[0]) - (before[2] - before[0]) == (41 - 25) * 3, (before, after)
 
     # The panel's own "設定", the sixth button now: one button less.
     box = panel_box([0, 1, 3, 6, 11, 17, 19])
@@ -195,3 +207,4 @@ def test_the_panel_taken_with_ok_shows_at_once_from_the_menu_and_from_its_settin
     exit_program(desk, program)
     flags = struct.unpack_from("<20i", program.settings_path.read_bytes(), 484)
     assert [i for i, on in enumerate(flags) if on] == [1, 3, 6, 11, 17, 19]
+    assert harness.read_settings(program.settings_path)["magnifierRadius"] == 20

@@ -6,7 +6,8 @@ from harness import differing_pixels, wait_for, window_boxes
 
 
 def start_without_notice(desk, program, **settings):
-    program.settings_path.write_bytes(harness.settings_bytes(harness.win_path(program.folder), **settings))
+    program.settings_path.write_bytes(harness.settings_bytes(harness.win_path(program.folder),
+                                                             **{**harness.WIDGETS_OFF, **settings}))
     program.start()
     return program.main_window()
 

@@ -29,10 +29,7 @@ public:
     int asked = 0;
     Rect where{};
 
-    bool fixedToo = false;
-
     bool visible() const override { return shown; }
-    bool drawnWhenFixed() const override { return fixedToo; }
     Rect dirtyRect() override {
         ++asked;
         return where;
@@ -85,26 +82,6 @@ TEST_F(ScreenViewTest, CompositionAndInvalidationWalkTheSameOverlaysInOrder) {
     EXPECT_EQ(below.asked, 1);
     EXPECT_EQ(above.asked, 1);
     EXPECT_EQ(hidden.asked, 1);
-}
-
-TEST_F(ScreenViewTest, FixedModeDrawsOnlyTheOverlaysMeantForIt) {
-    Marker panel(3, RGB(255, 0, 0)), magnifier(4, RGB(0, 0, 255));
-    panel.fixedToo = true;
-    view.overlays().add(panel);
-    view.overlays().add(magnifier);
-    BITMAPINFO info = test::TopDownInfo(view.screenWidth(), view.screenHeight(), 24);
-    void* bits = nullptr;
-    OwnedBitmap target(CreateDIBSection(view.displayDC(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    ASSERT_TRUE(target);
-    MemoryDC dc;
-    ASSERT_TRUE(dc.attach(view.displayDC(), target.get()));
-    view.fixed = true;
-    view.compose(dc.dc(), true);
-    EXPECT_EQ(panel.drawn, 1);
-    EXPECT_EQ(magnifier.drawn, 0) << "the magnifier, labels and menu panel stay out of fixed mode";
-    view.fixed = false;
-    view.compose(dc.dc(), false);
-    EXPECT_EQ(magnifier.drawn, 1);
 }
 
 class FixedShapeTest : public ScreenViewTest {

@@ -1,0 +1,60 @@
+#include "widgets/info_label_win32.h"
+
+#include "shell/draw_helpers_win32.h"
+#include "shell/gdi_owner_win32.h"
+
+namespace zel {
+
+bool GdiTextMeasurer::measure(std::string_view line, TextExtent& extent) {
+    OwnedDC dc(CreateCompatibleDC(reference_));
+    if (!dc) return false;
+    ScopedSelect font(dc.get(), font_);
+    if (line.empty()) {
+        TEXTMETRICA metrics{};
+        if (!GetTextMetricsA(dc.get(), &metrics)) return false;
+        extent = {0, static_cast<int32_t>(metrics.tmHeight)};
+        return true;
+    }
+    SIZE size{};
+    if (!GetTextExtentPoint32A(dc.get(), line.data(), static_cast<int>(line.size()), &size)) return false;
+    extent = {static_cast<int32_t>(size.cx), static_cast<int32_t>(size.cy)};
+    return true;
+}
+
+void InfoLabel::init(int inset, const int* noticeTicks, HFONT font, bool drawShadow) {
+    geometry.inset = inset;
+    geometry.linkDuration(noticeTicks);
+    font_ = font;
+    makeShadowStrips(kLabelStripWidth, kLabelStripHeight);
+    geometry.setShadow(drawShadow);
+}
+
+void InfoLabel::setText(std::string_view text) {
+    GdiTextMeasurer measuring = measurer();
+    geometry.setText(text, measuring);
+}
+
+void InfoLabel::show(int px, int py, bool centred, std::string_view text, bool restart) {
+    GdiTextMeasurer measuring = measurer();
+    geometry.show(px, py, centred, text, restart, measuring);
+}
+
+void InfoLabel::draw(HDC dc) {
+    if (!geometry.visible || !dc) return;
+    const Rect box = geometry.box();
+    SavedDCState saved(dc);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 255));
+    SetBkMode(dc, TRANSPARENT);
+    if (font_) SelectObject(dc, font_);
+    castShadow(dc, box.left, box.top, box.width(), box.height());
+    FillRectColor(dc, box.left, box.top, box.width(), box.height(), RGB(255, 255, 255));
+    FrameRectColor(dc, box.left, box.top, box.width(), box.height(), RGB(0, 0, 0));
+    int32_t k = 0;
+    for (std::string_view line : geometry.lines()) {
+        const PixelPoint at = geometry.lineOrigin(k++);
+        if (!line.empty()) TextOutA(dc, at.x, at.y, line.data(), static_cast<int>(line.size()));
+    }
+}
+
+}  // namespace zel

@@ -1,0 +1,49 @@
+// An information label on screen: lines of text in a white box with a black frame and a shadow.
+// Its text, box and countdown are InfoLabelLayout's; this side measures with the label font and
+// draws.
+#pragma once
+
+#include <windows.h>
+
+#include <string_view>
+
+#include "widgets/info_label_layout.h"
+#include "widgets/overlay_widget_win32.h"
+
+namespace zel {
+
+// Measures lines with a font in a memory DC compatible with the display. An empty line is 0 wide
+// and as high as the font.
+class GdiTextMeasurer : public TextMeasurer {
+public:
+    GdiTextMeasurer(HDC reference, HFONT font) : reference_(reference), font_(font) {}
+    bool measure(std::string_view line, TextExtent& extent) override;
+
+private:
+    HDC reference_;
+    HFONT font_;
+};
+
+class InfoLabel : public GeometryWidget<InfoLabelLayout> {
+public:
+    // The inset, noticeTicks as the duration, the 480 x 320 strips, the font (not owned) and the
+    // shadow from drawShadow. Called after place.
+    void init(int inset, const int* noticeTicks, HFONT font, bool drawShadow);
+    HFONT font() const { return font_; }
+
+    void setText(std::string_view text);
+    void placeAt(int px, int py, bool centred) { geometry.placeAt(px, py, centred); }
+    void showTimed() { geometry.showTimed(); }
+    // showLabel: text, place, countdown restarted when `restart`, shown.
+    void show(int px, int py, bool centred, std::string_view text, bool restart);
+    // The idle tick's countdown; true when the label hid itself now.
+    bool tick() { return geometry.tick(); }
+
+    GdiTextMeasurer measurer() const { return GdiTextMeasurer(owner_.displayDC, font_); }
+    void draw(HDC dc) override;
+
+private:
+    HFONT font_ = nullptr;
+};
+
+}  // namespace zel
