@@ -132,7 +132,9 @@ def test_unpacked_into_a_japanese_folder_with_a_space_it_saves_copies_and_keeps_
     program.notice()
     desk.key("Return")
     wait_for("the notice to close", lambda: program.no_notice(settle=0.2), timeout=10)
-    wait_for("the frozen picture", lambda: differing_pixels(desk.screenshot(), picture) == 0)
+    # A first run: the tool panel at the empty selection's corner, the magnifier at the pointer.
+    widgets = [(0, 0, 172, 34), desk.pointer_box(120)]
+    wait_for("the frozen picture", lambda: differing_pixels(desk.screenshot(), picture, skip=widgets) == 0)
 
     select(desk, DRAG)
     crop = picture.crop(REGION)

@@ -40,7 +40,8 @@ def test_the_frozen_screen_is_the_desktop_and_a_drag_saves_exactly_its_region(sc
     desk = scaled_desk
     picture = desk.show_picture(0)
     program = harness.Program(desk, exe)
-    program.settings_path.write_bytes(harness.settings_bytes(harness.win_path(program.folder), minimizeAfterCopy=0))
+    program.settings_path.write_bytes(harness.settings_bytes(harness.win_path(program.folder), minimizeAfterCopy=0,
+                                                                 **harness.WIDGETS_OFF))
     program.start()
     program.main_window()
     wait_for("the frozen picture", lambda: differing_pixels(desk.screenshot(), picture) == 0)

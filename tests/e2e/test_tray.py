@@ -17,7 +17,8 @@ def full_screen_shown(desk):
 
 def start_hidden_in_tray(desk, program):
     """Starts in tray mode and puts the window away by a focus change; returns the other window."""
-    program.settings_path.write_bytes(harness.settings_bytes(harness.win_path(program.folder), trayMode=1))
+    program.settings_path.write_bytes(harness.settings_bytes(harness.win_path(program.folder), trayMode=1,
+                                                                 **harness.WIDGETS_OFF))
     other = desk.start_xterm()
     program.start()
     main = program.main_window()
