@@ -88,8 +88,8 @@ public:
     NOTIFYICONDATAA trayIcon{};
 
 private:
-    // The panel's area at its place by the selection, as the next draw puts it; empty while hidden.
-    Rect FixedPanelArea();
+    // The shape anew from the selection and the panel at its place by it, as the next draw puts it.
+    void SetFixedShape();
     PointerState pointerState();
     PointerFacts pointerFacts(int x, int y) const;
     // A string-table text in a message box over the window, with focusGuard set first.

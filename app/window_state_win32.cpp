@@ -49,21 +49,22 @@ void CaptureApp::SetTray(bool on) {
     settings.trayMode = on ? 1 : 0;
 }
 
-Rect CaptureApp::FixedPanelArea() {
+void CaptureApp::SetFixedShape() {
     ToolPanel& panel = widgets.toolPanel;
     panel.geometry.placeBySelection(screenView.selection);
-    return panel.visible() ? panel.area() : Rect{};
+    screenView.setFixed(true, panel.area(), panel.visible());
 }
 
 void CaptureApp::SetFixedMode(bool on) {
     fixedWindow = on;
     widgets.toolPanel.setFixed(on);
-    screenView.setFixed(on, on ? FixedPanelArea() : Rect{});
+    if (on) SetFixedShape();
+    else screenView.setFixed(false);
     InvalidateRect(window, nullptr, FALSE);
 }
 
 void CaptureApp::UpdateFixedShape() {
-    if (fixedWindow) screenView.setFixed(true, FixedPanelArea());
+    if (fixedWindow) SetFixedShape();
 }
 
 void CaptureApp::MinimizeCommand() {

@@ -2,7 +2,7 @@
 
 namespace zel {
 
-std::vector<Rect> FixedShapeRects(const SelectionGeometry& selection, const Rect& panelArea) {
+std::vector<Rect> FixedShapeRects(const SelectionGeometry& selection, const Rect& panelArea, bool panelShown) {
     std::vector<Rect> rects;
     const Rect inner = selection.bounds();
     if (!inner.empty()) {
@@ -16,7 +16,7 @@ std::vector<Rect> FixedShapeRects(const SelectionGeometry& selection, const Rect
         for (const Rect& band : bands)
             if (!band.empty()) rects.push_back(band);
     }
-    if (!panelArea.empty()) rects.push_back(panelArea);
+    if (!panelArea.empty() && (panelShown || rects.empty())) rects.push_back(panelArea);
     return rects;
 }
 

@@ -11,8 +11,9 @@ namespace zel {
 
 // The ring as its top, bottom, left and right bands (frameRect minus bounds), then the panel's
 // area; empty pieces are left out. An empty selection draws no frame, so it adds no ring: a
-// filled square of the old picture would cover the live screen there. The caller passes an
-// empty panel area while the panel is hidden, for the same reason.
-std::vector<Rect> FixedShapeRects(const SelectionGeometry& selection, const Rect& panelArea);
+// filled square of the old picture would cover the live screen there. A hidden panel's area is
+// left out for the same reason, unless there is no ring: a window with no shape at all could
+// not be reached by the pointer, not even for the popup menu that leaves the mode.
+std::vector<Rect> FixedShapeRects(const SelectionGeometry& selection, const Rect& panelArea, bool panelShown = true);
 
 }  // namespace zel

@@ -83,7 +83,7 @@ void ScreenView::invalidateOverlays() {
     overlays_.forEachDirty(InvalidateDirty);
 }
 
-void ScreenView::setFixed(bool on, const Rect& panelArea) {
+void ScreenView::setFixed(bool on, const Rect& panelArea, bool panelShown) {
     fixed = on;
     HWND window = AppWindow();
     if (!window) return;
@@ -94,7 +94,7 @@ void ScreenView::setFixed(bool on, const Rect& panelArea) {
     }
     OwnedRegion shape(CreateRectRgn(0, 0, 0, 0));
     if (!shape) return;
-    for (const Rect& r : FixedShapeRects(selection, panelArea)) {
+    for (const Rect& r : FixedShapeRects(selection, panelArea, panelShown)) {
         OwnedRegion piece(CreateRectRgn(r.left, r.top, r.right, r.bottom));
         if (piece) CombineRgn(shape.get(), shape.get(), piece.get(), RGN_OR);
     }

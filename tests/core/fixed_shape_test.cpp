@@ -99,11 +99,16 @@ TEST(FixedShape, BandsCoverExactlyTheRing) {
     }
 }
 
-TEST(FixedShape, HiddenPanelLeavesTheRingAlone) {
+TEST(FixedShape, HiddenPanelLeavesTheRingAloneButNeverNothing) {
     Fixture f(100, 100, 50, 50, {0});
-    const std::vector<Rect> rects = FixedShapeRects(f.selection, {});
+    const Rect panel = f.panel.area();
+    ASSERT_EQ(panel, (RectFromSize(101, 150, 58, 32)));
+    const std::vector<Rect> rects = FixedShapeRects(f.selection, panel, false);
     ASSERT_EQ(rects.size(), 4u);
     for (const Rect& r : rects) EXPECT_FALSE(r.contains(101, 160)) << "no panel piece below the selection";
+    // No selection and the panel hidden: its area stays, so the popup menu can still be reached.
+    f.selection.clear();
+    EXPECT_EQ(FixedShapeRects(f.selection, panel, false), (std::vector<Rect>{panel}));
 }
 
 }  // namespace

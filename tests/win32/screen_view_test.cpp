@@ -132,7 +132,7 @@ TEST_F(FixedShapeTest, RebuiltForEachSelectionAndGoneWhenOff) {
     EXPECT_TRUE(PtInRegion(got.get(), 27, 30)) << "the ring left of the moved selection";
     EXPECT_FALSE(PtInRegion(got.get(), 19, 30)) << "no ring left where the selection was";
 
-    // Empty selection and hidden panel: nothing of the old picture shows.
+    // Empty selection and no panel: nothing of the old picture shows.
     view.selection.clear();
     view.setFixed(true);
     got = shape();
