@@ -7,6 +7,7 @@ import time
 
 from PIL import Image, ImageChops
 
+import desktop
 import harness
 from harness import differing_pixels, wait_for
 from test_saving import DRAG, REGION, clipboard_image, save_folder, select, written
@@ -229,7 +230,23 @@ def test_the_panels_fix_button_leaves_minimize_alone_and_the_ring_follows_the_ar
         return None
     wait_until("the ring around the moved selection", moved_problem)
 
-    desk.xdotool("mousemove", box[0] + 3 + ICON // 2, box[1] + ICON // 2, "click", 1)
+    # A double click on the ring's right side, inside a framed box of the desktop: the box is
+    # selected from the snapshot and the ring goes around it.
+    box_l, box_t, box_r, box_b = desktop.BOXES[0]
+    desk.xdotool("mousemove", moved[2], 200, "click", "--repeat", 2, "--delay", 80, 1)
+    desk.xdotool("mousemove", 900, 600)
+
+    def around_box():
+        px = desk.screenshot().load()
+        if any(px[x, box_t - 1] not in (RED, WHITE) for x in range(box_l, box_r)):
+            return "no ring above the box"
+        if any(px[box_r, y] not in (RED, WHITE) for y in range(box_t, box_b)):
+            return "no ring right of the box"
+        return None
+    wait_until("the ring around the found box", around_box)
+    box = (box_l + 1, box_b, box_l + 1 + PITCH - 2 + 4, box_b + PITCH + 4)
+
+    desk.xdotool("mousemove", box[0] + ICON // 2, box[1] + ICON // 2, "click", 1)
     wait_for("the window to go away", lambda: not full_screen_shown(desk), timeout=5)
     assert desk.poke("restore") == 0
     wait_for("the window to come back", lambda: full_screen_shown(desk))
