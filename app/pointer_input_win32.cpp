@@ -100,6 +100,7 @@ void CaptureApp::OnLButtonDblClk(int x, int y) {
     if (!PointerDoubleClickSelects(state, facts)) return;
     cancelDelayedMinimize = true;
     screenView.autoSelect(x, y);
+    UpdateFixedShape();
     setZoneCursor(PointerZone(state, facts), leftButtonHeld != 0);
     screenView.invalidateOverlays();
 }
@@ -130,6 +131,7 @@ void CaptureApp::OnKeyDown(WPARAM virtualKey) {
     case KeyAction::Nudge:
         screenView.selection.nudge(key.dx, key.dy);
         widgets.positionMagnifier(0, 0, false, true);
+        UpdateFixedShape();
         screenView.invalidateOverlays();
         break;
     case KeyAction::ToggleMagnifier:

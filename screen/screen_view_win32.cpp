@@ -2,6 +2,7 @@
 
 #include "resources/resource_ids.h"
 #include "screen/auto_select.h"
+#include "screen/fixed_shape.h"
 #include "screen/frame_patterns.h"
 #include "screen/memory_dc_win32.h"
 #include "shell/core_app_win32.h"
@@ -82,7 +83,7 @@ void ScreenView::invalidateOverlays() {
     overlays_.forEachDirty(InvalidateDirty);
 }
 
-void ScreenView::setFixed(bool on) {
+void ScreenView::setFixed(bool on, const Rect& panelArea, bool panelShown) {
     fixed = on;
     HWND window = AppWindow();
     if (!window) return;
@@ -91,9 +92,15 @@ void ScreenView::setFixed(bool on) {
         SetWindowRgn(window, nullptr, TRUE);
         return;
     }
-    OwnedRegion shape = selection.makeFrameRegion();
-    // From a successful SetWindowRgn on, the region is the window's: never delete it here.
-    if (shape && SetWindowRgn(window, shape.get(), TRUE)) (void)shape.release();
+    OwnedRegion shape(CreateRectRgn(0, 0, 0, 0));
+    if (!shape) return;
+    for (const Rect& r : FixedShapeRects(selection, panelArea, panelShown)) {
+        OwnedRegion piece(CreateRectRgn(r.left, r.top, r.right, r.bottom));
+        if (piece) CombineRgn(shape.get(), shape.get(), piece.get(), RGN_OR);
+    }
+    // From a successful SetWindowRgn on, the region is the window's, and so is freeing the one
+    // it replaces: never delete either here.
+    if (SetWindowRgn(window, shape.get(), TRUE)) (void)shape.release();
 }
 
 ImageBuffer* ScreenView::capture() { return regionGrabber.capture(snapshot_, selection.bounds()); }
