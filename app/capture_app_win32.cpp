@@ -1,7 +1,11 @@
 #include "app/capture_app_win32.h"
 
+#include <string>
+
 #include "resources/resource_ids.h"
 #include "screen/pointer_logic.h"
+#include "shell/file_replace.h"
+#include "shell/system_error_win32.h"
 
 namespace zel {
 
@@ -60,7 +64,16 @@ bool CaptureApp::OnIdle() {
 
 bool CaptureApp::OnExit() {
     screenView.releaseMenuAndFont();
-    settings.write(AppModuleDirectory());
+    if (!settings.write(AppModuleDirectory())) {
+        // Else lost without a word on every run, as in a program folder the user may not write.
+        const unsigned long reason = LastSystemError();
+        char text[512] = {};
+        LoadStringA(AppInstance(), IDS_SETTINGS_NOT_WRITTEN, text, sizeof text);
+        const std::string message =
+            std::string(text) + "\n" + FileFailureLine(Settings::FilePath(AppModuleDirectory()).c_str(), reason);
+        focusGuard = true;
+        MessageBoxA(IsWindow(window) ? window : nullptr, message.c_str(), "ZELKOVAR", MB_OK);
+    }
     if (settings.trayMode) {
         Shell_NotifyIconA(NIM_DELETE, &trayIcon);
         settings.trayMode = 0;

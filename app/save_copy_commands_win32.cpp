@@ -5,6 +5,9 @@
 #include "app/capture_app_win32.h"
 #include "output/clipboard_copy_win32.h"
 #include "output/image_saver_win32.h"
+#ifdef ZEL_SOAK_LEAK_BITMAP
+#include "shell/gdi_owner_win32.h"
+#endif
 
 namespace zel {
 namespace {
@@ -25,6 +28,10 @@ bool CaptureApp::SaveCommand(bool saveAs) {
 
     focusGuard = saveAs;
     PlaceInBand(window, false);
+#ifdef ZEL_SOAK_LEAK_BITMAP
+    // The long-use run's proof build: one bitmap per save, given away by its owner and never freed.
+    (void)OwnedBitmap(CreateBitmap(256, 256, 1, 32, nullptr)).release();
+#endif
 
     bool saved = false;
     bool failed = false;
@@ -41,7 +48,7 @@ bool CaptureApp::SaveCommand(bool saveAs) {
     }
 
     if (saved && imageSaver.hooks.showNotice) imageSaver.hooks.showNotice(imageSaver.savedNotice().c_str());
-    if (failed) ShowMessage(imageSaver.message());
+    if (failed) ShowMessage(SaveMessageText(imageSaver).c_str());
     if (imageSaver.hooks.refreshMenuChecks) imageSaver.hooks.refreshMenuChecks();
     PlaceInBand(window, true);
     return saved;

@@ -2,6 +2,7 @@
 
 #include "settings/format_select.h"
 #include "shell/cp932.h"
+#include "shell/file_replace.h"
 
 #include <cstdio>
 #include <cstring>
@@ -159,6 +160,12 @@ const char* ImageSaver::nextSequentialName() {
         const int n = std::snprintf(name, kPathSize, "%s%s%0*d.", folderPart_, s.sequenceName, digits,
                                     static_cast<int>(s.sequenceNumber));
         if (n < 0 || static_cast<std::size_t>(n) + 3 >= kPathSize) {
+            std::string whole(n > 0 ? n + 1 : 1, '\0');
+            if (n > 0)
+                std::snprintf(whole.data(), whole.size(), "%s%s%0*d.", folderPart_, s.sequenceName, digits,
+                              static_cast<int>(s.sequenceNumber));
+            whole.resize(n > 0 ? n : 0);
+            failure_ = {whole + FormatExtension(s.currentFormat), FailureReason::PathTooLong};
             setMessage(kTextSaveFailed);
             return nullptr;
         }
@@ -207,17 +214,23 @@ bool ImageSaver::writeTo(ImageBuffer& image, const char* path) {
     // The last saved file changes only when a file was written: the open commands and the notice
     // must not point at a file that is not there.
     bool written = false;
+    Failure failure{path, FailureReason::PathTooLong};
     if (std::strlen(path) < kPathSize) {
         // A 4K screen reduced to 256 colours needs a lot of memory at once; running out fails
         // this save, not the program.
+        SetLastSystemError(0);
         try {
             written = services.writeImage ? services.writeImage(image, path, settings_->currentFormat)
                                           : image.write(path, settings_->currentFormat);
+            failure.reason = FailureReason::System;
+            failure.systemCode = LastSystemError();
         } catch (const std::bad_alloc&) {
             written = false;
+            failure.reason = FailureReason::OutOfMemory;
         }
     }
     if (!written) {
+        failure_ = std::move(failure);
         setMessage(kTextSaveFailed);
         return false;
     }
@@ -227,6 +240,7 @@ bool ImageSaver::writeTo(ImageBuffer& image, const char* path) {
 
 bool ImageSaver::saveSequential(ImageBuffer& image) {
     if (!settings_) return false;
+    failure_ = {};
     const char* name = nextSequentialName();
     if (!name) return false;
     if (!writeTo(image, name)) return false;
@@ -236,6 +250,7 @@ bool ImageSaver::saveSequential(ImageBuffer& image) {
 
 bool ImageSaver::saveChosen(ImageBuffer& image, const char* path, int chosenFilterIndex) {
     if (!settings_) return false;
+    failure_ = {};
     filterIndex = chosenFilterIndex;
     settings_->currentFormat = formatForFilterIndex(chosenFilterIndex);
     return writeTo(image, path);

@@ -122,6 +122,15 @@ public:
     const char* folderPart() const { return folderPart_; }
     const char* fileNamePart() const { return fileNamePart_; }
     const char* message() const { return message_; }
+    // Why the last save failed with string 3, for the message's second line (reason None for the
+    // other messages and after a save that worked).
+    enum class FailureReason { None, System, PathTooLong, OutOfMemory };
+    struct Failure {
+        std::string path;             // the file that could not be written
+        FailureReason reason = FailureReason::None;
+        unsigned long systemCode = 0;  // with System: the system's own code, 0 when it gave none
+    };
+    const Failure& failure() const { return failure_; }
     Settings* settings() const { return settings_; }
 
     int filterIndex = kFilterIndexBmp;  // of the Save As dialog, 1-based
@@ -145,6 +154,7 @@ private:
     char fileNamePart_[kPathSize] = {};
     char message_[kMessageSize] = {};
     char nextName_[kPathSize] = {};
+    Failure failure_;
 };
 
 }  // namespace zel

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "shell/core_app_win32.h"
+#include "shell/system_error_win32.h"
 
 namespace zel {
 namespace {
@@ -56,6 +57,19 @@ void ImageSaver::openFolder() const {
 
 void ImageSaver::openLastImage() const {
     ShellExecuteA(AppWindow(), "open", fullPath_, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+std::string SaveMessageText(const ImageSaver& saver) {
+    std::string text = saver.message();
+    const ImageSaver::Failure& failure = saver.failure();
+    unsigned long code = failure.systemCode;
+    switch (failure.reason) {
+        case ImageSaver::FailureReason::None: return text;
+        case ImageSaver::FailureReason::System: break;
+        case ImageSaver::FailureReason::PathTooLong: code = ERROR_FILENAME_EXCED_RANGE; break;
+        case ImageSaver::FailureReason::OutOfMemory: code = ERROR_OUTOFMEMORY; break;
+    }
+    return text + "\n" + FileFailureLine(failure.path.c_str(), code);
 }
 
 }  // namespace zel

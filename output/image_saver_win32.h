@@ -1,4 +1,4 @@
-// The saver's Win32 side that needs a window: the Save As dialog.
+// The saver's Win32 side: the Save As dialog and the system's words in its messages.
 #pragma once
 
 #include <windows.h>
@@ -11,5 +11,9 @@ namespace zel {
 // current format. True with the chosen path and filter index when the user chose a name; the
 // saver's last saved path is left alone either way.
 bool ChooseSavePath(ImageSaver& saver, HWND owner, char (&chosen)[ImageSaver::kPathSize], int& chosenFilterIndex);
+
+// The saver's message for the user; after a failed write, string 3's text with the file and the
+// system's reason on a second line.
+std::string SaveMessageText(const ImageSaver& saver);
 
 }  // namespace zel

@@ -35,3 +35,4 @@
 #define IDS_SEQUENCE_LIMIT    4    // %d limit
 #define IDS_SAVE_AS_TITLE     6
 #define IDS_SAVED             7    // %s file name
+#define IDS_SETTINGS_NOT_WRITTEN 8

@@ -43,9 +43,11 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::discard() {
+    const unsigned long reason = LastSystemError();
     std::fclose(file_);
     file_ = nullptr;
     std::remove(temporary_.c_str());
+    SetLastSystemError(reason);
 }
 
 bool AtomicFile::commit(bool ok) {
@@ -57,7 +59,9 @@ bool AtomicFile::commit(bool ok) {
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     if (!closed || !MoveFileOver(temporary_.c_str(), path_.c_str())) {
+        const unsigned long reason = LastSystemError();
         std::remove(temporary_.c_str());
+        SetLastSystemError(reason);
         return false;
     }
     return true;

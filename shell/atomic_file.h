@@ -22,7 +22,8 @@ public:
     std::FILE* get() const { return file_; }
     bool write(const void* data, std::size_t size) { return file_ && std::fwrite(data, 1, size, file_) == size; }
     // Flushes to the disk, closes and puts the file in place; true when every byte reached it.
-    // The temporary file is removed otherwise, and also when ok is false (the writer gave up).
+    // The temporary file is removed otherwise, and also when ok is false (the writer gave up);
+    // LastSystemError() (shell/file_replace.h) then still tells why.
     bool commit(bool ok);
 
     // The temporary name for a target: in the same folder and exactly as long, so it fits

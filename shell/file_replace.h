@@ -15,4 +15,9 @@ bool FlushToDisk(std::FILE* f);
 // they were.
 bool MoveFileOver(const char* from, const char* to);
 
+// The system's code for why the last call failed (GetLastError on Windows, errno elsewhere; 0 for
+// none), and putting one back: clean-up after a failure must not hide its reason.
+unsigned long LastSystemError();
+void SetLastSystemError(unsigned long code);
+
 }  // namespace zel

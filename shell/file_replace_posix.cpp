@@ -1,5 +1,6 @@
 #include "shell/file_replace.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -13,5 +14,9 @@ bool MoveFileOver(const char* from, const char* to) {
     // rename() replaces `to` atomically within one file system.
     return std::rename(from, to) == 0;
 }
+
+unsigned long LastSystemError() { return static_cast<unsigned long>(errno); }
+
+void SetLastSystemError(unsigned long code) { errno = static_cast<int>(code); }
 
 }  // namespace zel

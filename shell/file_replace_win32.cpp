@@ -15,4 +15,8 @@ bool MoveFileOver(const char* from, const char* to) {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+unsigned long LastSystemError() { return GetLastError(); }
+
+void SetLastSystemError(unsigned long code) { SetLastError(code); }
+
 }  // namespace zel

@@ -13,16 +13,32 @@
 
 namespace zel {
 
+// Handles the owners took and did not free, by the system's two families. The long-use run reads
+// them where GetGuiResources has no answer (Wine). A released handle stays counted: whoever took
+// it frees it with the system's own call, so one released per use shows as growth.
+struct OwnedHandleCounts {
+    long gdi = 0;   // GDI objects and DCs
+    long user = 0;  // menus and icons
+};
+inline OwnedHandleCounts ownedHandleCounts;
+// The registered message the program's window answers with them (wParam 0: GDI, 1: USER).
+inline constexpr char kOwnedHandlesMessage[] = "ZELKOVAR.OwnedHandles";
+
 template <typename Handle, typename Free>
 class UniqueHandle {
 public:
     UniqueHandle() = default;
-    explicit UniqueHandle(Handle handle) : handle_(handle) {}
+    explicit UniqueHandle(Handle handle) : handle_(handle) {
+        if (handle_) ++count();
+    }
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
-    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
     UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-        if (this != &other) reset(other.release());
+        if (this != &other) {
+            reset();
+            handle_ = std::exchange(other.handle_, nullptr);
+        }
         return *this;
     }
     ~UniqueHandle() { reset(); }
@@ -31,26 +47,37 @@ public:
     explicit operator bool() const { return handle_ != nullptr; }
     // Frees the held handle and takes this one.
     void reset(Handle handle = nullptr) {
-        if (handle_ && handle_ != handle) Free{}(handle_);
+        if (handle_ == handle) return;
+        if (handle_) {
+            Free{}(handle_);
+            --count();
+        }
         handle_ = handle;
+        if (handle_) ++count();
     }
     // The caller owns the handle from now on.
     [[nodiscard]] Handle release() { return std::exchange(handle_, nullptr); }
 
 private:
+    static long& count() { return Free::kUserObject ? ownedHandleCounts.user : ownedHandleCounts.gdi; }
+
     Handle handle_ = nullptr;
 };
 
 struct DeleteGdiObject {
+    static constexpr bool kUserObject = false;
     void operator()(HGDIOBJ object) const { DeleteObject(object); }
 };
 struct DeleteDeviceContext {
+    static constexpr bool kUserObject = false;
     void operator()(HDC dc) const { DeleteDC(dc); }
 };
 struct DestroyMenuHandle {
+    static constexpr bool kUserObject = true;
     void operator()(HMENU menu) const { DestroyMenu(menu); }
 };
 struct DestroyIconHandle {
+    static constexpr bool kUserObject = true;
     void operator()(HICON icon) const { DestroyIcon(icon); }
 };
 

@@ -115,6 +115,9 @@ TEST(SequentialName, NameLongerThanAPathIsRefusedNotCut) {
     ASSERT_TRUE(b.saver.bind(b.settings, "C:\\prog\\"));
     EXPECT_EQ(b.saver.nextSequentialName(), nullptr);
     EXPECT_STREQ(b.saver.message(), "write failed");
+    // The message names the whole file it would have been.
+    EXPECT_EQ(b.saver.failure().reason, ImageSaver::FailureReason::PathTooLong);
+    EXPECT_EQ(b.saver.failure().path, folder + std::string(100, 'n') + "00000000.bmp");
 }
 
 TEST(SetFormat, FullRemembersThePartAndKeepRecallsIt) {
@@ -345,6 +348,10 @@ TEST_F(SaveToDisk, FailedWriteShowsTheMessageKeepsTheNumberAndLeavesNoFile) {
     EXPECT_EQ(settings.sequenceNumber, 5);
     EXPECT_STREQ(saver.fullPath(), path("gone/").c_str()) << "the last saved path is not the failed one";
     EXPECT_TRUE(files().empty());
+    // The system's reason is kept for the message.
+    EXPECT_EQ(saver.failure().path, path("gone/img0005.bmp"));
+    EXPECT_EQ(saver.failure().reason, ImageSaver::FailureReason::System);
+    EXPECT_NE(saver.failure().systemCode, 0u) << "the system said why";
 
     // Nothing captured: no file either, and the number stays.
     ImageBuffer empty;
@@ -412,6 +419,7 @@ TEST_F(SaveToDisk, RunningOutOfMemoryInTheConversionFailsTheSaveNotTheProgram) {
     EXPECT_FALSE(saver.saveSequential(image));
     EXPECT_STREQ(saver.message(), "write failed");
     EXPECT_EQ(settings.sequenceNumber, 7);
+    EXPECT_EQ(saver.failure().reason, ImageSaver::FailureReason::OutOfMemory);
     EXPECT_FALSE(saver.saveChosen(image, path("chosen.png").c_str(), kFilterIndexPng));
     EXPECT_STREQ(saver.message(), "write failed");
     EXPECT_TRUE(files().empty());

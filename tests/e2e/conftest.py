@@ -13,6 +13,7 @@ def pytest_addoption(parser):
     parser.addoption("--poke", default=None, help="path of poke.exe (the task bar's stand-in)")
     parser.addoption("--pm-only-exe", default=None,
                      help="path of zelkovar.exe built with the test-only manifest (dpiAware true/pm alone)")
+    parser.addoption("--soak-driver", default=None, help="path of soak_driver.exe (the long-use run's driver)")
 
 
 @pytest.fixture

@@ -8,7 +8,10 @@
  *   poke windows            lists the top-level windows: "class|title|visible|left top right bottom"
  *   poke client CLASS       prints the client rectangle of the top-level window of CLASS in screen
  *                           coordinates ("left top right bottom"); 2 when there is none
- * Exits 1 when the program's window (class "CORE") is not there, except for the last two. */
+ *   poke box                prints the texts of the controls of the message box captioned
+ *                           "ZELKOVAR" in UTF-8, one control a line ("|" for a line break in
+ *                           one); 2 when there is none
+ * Exits 1 when the program's window (class "CORE") is not there, except for the last three. */
 #include <windows.h>
 #include <shellapi.h>
 #include <stdio.h>
@@ -25,6 +28,22 @@ static BOOL CALLBACK List(HWND w, LPARAM unused) {
     return TRUE;
 }
 
+static BOOL CALLBACK PrintText(HWND w, LPARAM unused) {
+    char text[1024] = "";
+    wchar_t wide[1024];
+    char utf8[3072];
+    char* c;
+    int n = GetWindowTextA(w, text, sizeof text);
+    if (n <= 0) return TRUE;
+    MultiByteToWideChar(932, 0, text, -1, wide, 1024);
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8, sizeof utf8, NULL, NULL);
+    for (c = utf8; *c; ++c)
+        if (*c == '\r') *c = ' ';
+        else if (*c == '\n') *c = '|';
+    printf("%s\n", utf8);
+    return TRUE;
+}
+
 int main(int argc, char** argv) {
     HWND w = FindWindowA("CORE", NULL);
     if (argc < 2) return 1;
@@ -36,6 +55,12 @@ int main(int argc, char** argv) {
         if (!target || !IsWindowVisible(target) || !GetClientRect(target, &r) || !ClientToScreen(target, &origin))
             return 2;
         printf("%ld %ld %ld %ld\n", origin.x, origin.y, origin.x + r.right, origin.y + r.bottom);
+        return 0;
+    }
+    if (strcmp(argv[1], "box") == 0) {
+        HWND box = FindWindowA("#32770", "ZELKOVAR");
+        if (!box) return 2;
+        EnumChildWindows(box, PrintText, 0);
         return 0;
     }
     if (!w) return 1;

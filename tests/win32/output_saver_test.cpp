@@ -1,14 +1,16 @@
 // The saver with the system's services: the missing-folder message from the string table, the
-// current directory, and the saved notice text.
+// current directory, the saved notice text, and the system's reason under a failed save.
 #include "output/image_saver.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "output/image_saver_win32.h"
 #include "shell/core_app_win32.h"
 #include "tests/win32/ansi_text_win32.h"
 
@@ -60,6 +62,70 @@ TEST(SaverOnWindows, TextsComeFromTheStringTable) {
     ASSERT_TRUE(saver.saveSequential(image));
     EXPECT_EQ(saver.savedNotice(), test::Ansi(u8"「 img9999.bmp 」を保存しました．"));
     DeleteFileA(saver.fullPath());
+}
+
+TEST(SaverOnWindows, AFailedWriteNamesTheFileAndTheSystemsReasonUnderStringThree) {
+    TestApp app;
+    Settings s;
+    s.defaults(app.moduleDirectory);
+    ImageSaver saver;
+    ASSERT_TRUE(saver.bind(s));
+    ImageBuffer image;
+    image.adopt(ImageCreate24(2, 2));
+    const std::string failed = test::Ansi(u8"イメージの保存に失敗しました．\n「") + app.moduleDirectory + "img0000.bmp" +
+                               test::Ansi(u8"」");
+    struct Case {
+        DWORD code;  // what the writer leaves behind
+        const char8_t* reason;
+    } cases[] = {
+        {ERROR_DISK_FULL, u8" ディスクがいっぱいです。"},
+        {ERROR_ACCESS_DENIED, u8" アクセスが拒否されました。"},
+        {ERROR_FILENAME_EXCED_RANGE, u8" ファイル名が長すぎます。"},
+        {0, u8""},  // an encoder that gave up: the file alone
+    };
+    for (const Case& c : cases) {
+        saver.services.writeImage = [&](ImageBuffer&, const char*, FormatCode) {
+            SetLastError(c.code);
+            return false;
+        };
+        s.sequenceNumber = 0;
+        EXPECT_FALSE(saver.saveSequential(image));
+        EXPECT_EQ(SaveMessageText(saver), failed + test::Ansi(c.reason)) << c.code;
+        EXPECT_EQ(s.sequenceNumber, 0);
+    }
+    // Messages other than string 3 stand alone.
+    s.sequenceNumber = 10000;
+    EXPECT_FALSE(saver.saveSequential(image));
+    EXPECT_EQ(SaveMessageText(saver), std::string(saver.message()));
+}
+
+TEST(SaverOnWindows, TheSystemsReasonForARefusedFileReachesTheMessage) {
+    TestApp app;
+    char folder[MAX_PATH];
+    std::snprintf(folder, sizeof folder, "%szel-refused-%lu\\", app.moduleDirectory, GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryA(folder, nullptr));
+    // A folder with the temporary file's name (it cannot be opened), or with the file's own name
+    // while overwriting is on (the written temporary file cannot take its place and is removed).
+    for (const char* blocker : {"img0000.bm~", "img0000.bmp"}) {
+        Settings s;
+        s.defaults(app.moduleDirectory);
+        std::strcpy(s.saveFolder, folder);
+        s.overwriteExisting = 1;
+        ImageSaver saver;
+        ASSERT_TRUE(saver.bind(s));
+        const std::string blocking = std::string(folder) + blocker;
+        ASSERT_TRUE(CreateDirectoryA(blocking.c_str(), nullptr));
+        ImageBuffer image;
+        image.adopt(ImageCreate24(2, 2));
+        EXPECT_FALSE(saver.saveSequential(image));
+        EXPECT_EQ(saver.failure().systemCode, static_cast<unsigned long>(ERROR_ACCESS_DENIED)) << blocker;
+        EXPECT_EQ(SaveMessageText(saver), test::Ansi(u8"イメージの保存に失敗しました．\n「") + folder + "img0000.bmp" +
+                                              test::Ansi(u8"」 アクセスが拒否されました。"));
+        RemoveDirectoryA(blocking.c_str());
+        EXPECT_EQ(GetFileAttributesA((std::string(folder) + "img0000.bm~").c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    SetCurrentDirectoryA(app.moduleDirectory);
+    EXPECT_TRUE(RemoveDirectoryA(folder)) << "nothing left behind";
 }
 
 }  // namespace

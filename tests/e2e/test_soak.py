@@ -1,0 +1,18 @@
+"""The short form of the long-use run (tools/soak runs 10,000 cycles): a few hundred cycles of
+restore, drag, save in every format, both copies and minimize, with no growth of the program's
+GDI and USER objects or its memory after the first hundred, and every file complete and numbered
+without gaps."""
+import pytest
+
+import soak
+
+
+def test_a_few_hundred_cycles_leave_no_growth_and_every_file_whole(exe, request, capsys):
+    driver = request.config.getoption("--soak-driver")
+    if not driver:
+        pytest.skip("run with --soak-driver")
+    rows, problems = soak.run(exe, driver, cycles=300, every=50, baseline=100)
+    assert problems == []
+    assert [r["cycle"] for r in rows] == [1, 50, 100, 150, 200, 250, 300]
+    # The owners answer under Wine, where GetGuiResources does not; the counts are real ones.
+    assert all(r["gdi"] > 0 and r["user"] > 0 for r in rows)
