@@ -29,8 +29,8 @@ bool CaptureApp::SaveCommand(bool saveAs) {
     focusGuard = saveAs;
     PlaceInBand(window, false);
 #ifdef ZEL_SOAK_LEAK_BITMAP
-    // The long-use run's proof build: one bitmap per save, given away by its owner and never freed.
-    (void)OwnedBitmap(CreateBitmap(256, 256, 1, 32, nullptr)).release();
+    // The long-use run's proof build: one bitmap per save in an owner that is never destroyed.
+    (void)new OwnedBitmap(CreateBitmap(256, 256, 1, 32, nullptr));
 #endif
 
     bool saved = false;

@@ -13,9 +13,9 @@
 
 namespace zel {
 
-// Handles the owners took and did not free, by the system's two families. The long-use run reads
-// them where GetGuiResources has no answer (Wine). A released handle stays counted: whoever took
-// it frees it with the system's own call, so one released per use shows as growth.
+// Handles the owners hold, by the system's two families. The long-use run reads them where
+// GetGuiResources has no answer (Wine). A released handle leaves the count: its new owner (the
+// window for a shape, a caller) frees it, so a shape handed over per change is no growth.
 struct OwnedHandleCounts {
     long gdi = 0;   // GDI objects and DCs
     long user = 0;  // menus and icons
@@ -56,7 +56,10 @@ public:
         if (handle_) ++count();
     }
     // The caller owns the handle from now on.
-    [[nodiscard]] Handle release() { return std::exchange(handle_, nullptr); }
+    [[nodiscard]] Handle release() {
+        if (handle_) --count();
+        return std::exchange(handle_, nullptr);
+    }
 
 private:
     static long& count() { return Free::kUserObject ? ownedHandleCounts.user : ownedHandleCounts.gdi; }
