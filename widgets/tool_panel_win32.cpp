@@ -65,6 +65,11 @@ std::string_view ToolPanel::label(int i) const {
     return i >= 0 && i < kToolButtonCount ? std::string_view(geometry.labels[i]) : std::string_view{};
 }
 
+Rect ToolPanel::dirtyRect() {
+    if (selection_) geometry.placeBySelection(*selection_);
+    return geometry.dirtyRect();
+}
+
 void ToolPanel::draw(HDC dc) {
     if (!geometry.visible) return;
     if (selection_) geometry.placeBySelection(*selection_);

@@ -48,6 +48,8 @@ public:
     // Button i's name in code page 932 (empty for none).
     std::string_view label(int i) const;
 
+    // Placed at the selection's corner first, so the repaint covers where the next frame draws it.
+    Rect dirtyRect() override;
     // Places the panel at the selection's corner, then draws the buttons (and in fixed mode the
     // grey box, into the snapshot as well so the window shape shows it).
     void draw(HDC dc) override;
