@@ -442,7 +442,7 @@ protected:
             OwnedRegion part(CreateRectRgn(r.left, r.top, r.right, r.bottom));
             CombineRgn(region.get(), region.get(), part.get(), RGN_OR);
         };
-        add(view.selection.frameDirtyRect());
+        for (const Rect& strip : view.selection.frameDirtyStrips()) add(strip);
         view.overlays().forEachDirty(add);
         return region;
     }
