@@ -109,6 +109,7 @@ class Desk:
             if variant not in _PICTURES:
                 # Grey, so Wine's black desktop is seen when it arrives.
                 _PICTURES[variant] = (Image.new("RGB", (WIDTH, HEIGHT), (128, 128, 128)) if variant == "blank"
+                                      else desktop.coordinates(WIDTH, HEIGHT) if variant == "coordinates"
                                       else desktop.make(WIDTH, HEIGHT, variant))
             _PICTURES[variant].save(path)
             self.pictures[variant] = path
