@@ -27,11 +27,12 @@ bool CaptureApp::Init() {
     imageSaver.hooks.showNotice = [this](const char* text) {
         widgets.showNotice(text ? text : "");
     };
-    imageSaver.hooks.refreshMenuChecks = [this] { widgets.menuPanel.refreshChecks(settings); };
+    imageSaver.hooks.refreshMenuChecks = [this] { widgets.menuPanel.refreshMenuChecks(settings); };
 
     if (!screenView.Init(settings)) return false;
     widgets.init(screenView, settings, AppInstance());
     widgets.attach(screenView);
+    widgets.menuPanel.refreshMenuChecks(settings);
 
     style = WS_POPUP;
     leftButtonHeld = 0;

@@ -48,6 +48,12 @@ public:
     void SetTray(bool on);
     void MinimizeCommand();
     void ExitCommand();
+    // Fixed-window mode on (command 40056, tool button 15) or off (MinimizeCommand): fixedWindow,
+    // the screen view's and the tool panel's flags together, the panel's buttons and the shape.
+    void SetFixedMode(bool on);
+    // In fixed-window mode: the shape anew around the selection and the panel as they are now, so
+    // the frame stays around what a save takes.
+    void UpdateFixedShape();
     // Handles the exit (40002) and minimize (40003) commands; false for any other.
     bool ExitOrMinimize(WPARAM wParam);
     // Space and command 40008: magnifierShown flips, the magnifier follows it.
@@ -82,6 +88,8 @@ public:
     NOTIFYICONDATAA trayIcon{};
 
 private:
+    // The shape anew from the selection and the panel at its place by it, as the next draw puts it.
+    void SetFixedShape();
     PointerState pointerState();
     PointerFacts pointerFacts(int x, int y) const;
     // A string-table text in a message box over the window, with focusGuard set first.

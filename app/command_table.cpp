@@ -1,6 +1,6 @@
 #include "app/command_table.h"
 
-#include "app/command_ids.h"
+#include "resources/command_ids.h"
 
 namespace zel {
 

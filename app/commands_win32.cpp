@@ -18,6 +18,7 @@ void CaptureApp::RunCommand(const CommandEntry& command) {
     case CommandAction::ToggleMagnifier: ToggleMagnifier(); break;
     case CommandAction::ClearSelection:
         screenView.selection.clear();
+        UpdateFixedShape();
         screenView.invalidateOverlays();
         break;
     case CommandAction::ToggleTray: SetTray(!settings.trayMode); break;
@@ -25,9 +26,8 @@ void CaptureApp::RunCommand(const CommandEntry& command) {
         SetTray(false);
         Minimize();
         break;
-    case CommandAction::FixWindow:
-        // Fixed-window mode starts here (fixedWindow, screenView.setFixed (true)), with that mode.
-        break;
+    // Again while fixed: the shape is built anew for the current selection and panel.
+    case CommandAction::FixWindow: SetFixedMode(true); break;
     case CommandAction::SaveSequential: SaveCommand(false); break;
     case CommandAction::SaveAs: SaveCommand(true); break;
     case CommandAction::OpenFolder: imageSaver.openFolder(); break;
@@ -55,7 +55,7 @@ int CaptureApp::OnCommand(WPARAM wParam) {
         RunCommand(*command);
         throw command->refreshMarks ? 1 : 0;
     } catch (int refreshMarks) {
-        if (refreshMarks) widgets.menuPanel.refreshChecks(settings);
+        if (refreshMarks) widgets.menuPanel.refreshMenuChecks(settings);
     }
     return 0;
 }

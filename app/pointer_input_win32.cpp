@@ -77,10 +77,7 @@ void CaptureApp::OnLButtonUp(int x, int y) {
     const PointerFacts facts = pointerFacts(x, y);
     ReleaseCapture();
     const ReleaseOutcome release = PointerRelease(state, facts, x, y);
-    if (release.menuPanelRelease) {
-        widgets.menuPanel.pointerReleased(x, y);
-        screenView.pendingCommand = widgets.menuPanel.chosenCommand();
-    }
+    if (release.menuPanelRelease) screenView.pendingCommand = widgets.menuPanel.chooseAt(x, y);
     if (release.toolPanelTakeClick) screenView.releasedToolButton = widgets.toolPanel.takeClick();
     switch (release.action) {
     case ReleaseAction::RunPendingCommand: RunPendingCommand(); break;
@@ -103,6 +100,7 @@ void CaptureApp::OnLButtonDblClk(int x, int y) {
     if (!PointerDoubleClickSelects(state, facts)) return;
     cancelDelayedMinimize = true;
     screenView.autoSelect(x, y);
+    UpdateFixedShape();
     setZoneCursor(PointerZone(state, facts), leftButtonHeld != 0);
     screenView.invalidateOverlays();
 }
@@ -113,18 +111,15 @@ void CaptureApp::OnRButtonUp(int x, int y) {
     case RightRelease::FixedPopupMenu: {
         POINT at{x, y};
         ClientToScreen(window, &at);
-        TrackPopupMenu(GetSubMenu(screenView.menu(), 0), TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr);
+        // The menu the panel was built from, which carries the panel's marks.
+        TrackPopupMenu(widgets.menuPanel.menu(), TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr);
         break;
     }
     case RightRelease::MenuPanelRelease:
-        widgets.menuPanel.pointerReleased(x, y);
-        screenView.pendingCommand = widgets.menuPanel.chosenCommand();
+        screenView.pendingCommand = widgets.menuPanel.chooseAt(x, y);
         RunPendingCommand();
         break;
-    case RightRelease::OpenMenuPanel:
-        widgets.menuPanel.moveTo(x, y);
-        widgets.menuPanel.setVisible(true);
-        break;
+    case RightRelease::OpenMenuPanel: widgets.menuPanel.openAt(x, y); break;
     }
     screenView.invalidateOverlays();
 }
@@ -136,6 +131,7 @@ void CaptureApp::OnKeyDown(WPARAM virtualKey) {
     case KeyAction::Nudge:
         screenView.selection.nudge(key.dx, key.dy);
         widgets.positionMagnifier(0, 0, false, true);
+        UpdateFixedShape();
         screenView.invalidateOverlays();
         break;
     case KeyAction::ToggleMagnifier:

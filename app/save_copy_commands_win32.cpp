@@ -56,6 +56,7 @@ void CaptureApp::CopyCommand(bool reduced) {
             ShowMessage(text);
         }
     }
+    // Minimize itself stays put in fixed-window mode, where the frame is meant to stay.
     if (settings.minimizeAfterCopy) Minimize();
 }
 

@@ -1,6 +1,6 @@
 #include "app/tool_button_actions.h"
 
-#include "app/command_ids.h"
+#include "resources/command_ids.h"
 
 namespace zel {
 namespace {

@@ -2,14 +2,15 @@
 // focusGuard protocol keeps the program's own modal windows from doing either.
 #include "shell/ansi_text_win32.h"
 #include "app/capture_app_win32.h"
-#include "app/command_ids.h"
+#include "app/focus_rules.h"
+#include "resources/command_ids.h"
 #include "resources/resource_ids.h"
 #include "shell/draw_helpers_win32.h"
 
 namespace zel {
 
 void CaptureApp::Minimize() {
-    if (fixedWindow || focusGuard) return;
+    if (!MinimizeAllowed(fixedWindow, focusGuard)) return;
     // A delayed minimize still pending (a click outside, then the focus lost within its 300 ms)
     // would otherwise put the window away again right after the next restore.
     CancelDelayedCall();
@@ -48,9 +49,26 @@ void CaptureApp::SetTray(bool on) {
     settings.trayMode = on ? 1 : 0;
 }
 
+void CaptureApp::SetFixedShape() {
+    ToolPanel& panel = widgets.toolPanel;
+    panel.geometry.placeBySelection(screenView.selection);
+    screenView.setFixed(true, panel.area(), panel.visible());
+}
+
+void CaptureApp::SetFixedMode(bool on) {
+    fixedWindow = on;
+    widgets.toolPanel.setFixed(on);
+    if (on) SetFixedShape();
+    else screenView.setFixed(false);
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void CaptureApp::UpdateFixedShape() {
+    if (fixedWindow) SetFixedShape();
+}
+
 void CaptureApp::MinimizeCommand() {
-    fixedWindow = false;
-    screenView.setFixed(false);
+    SetFixedMode(false);
     PostMessageA(window, WM_KILLFOCUS, 0, 0);
 }
 
@@ -71,10 +89,7 @@ void CaptureApp::OnCreate(LPARAM) {
 }
 
 void CaptureApp::OnSetFocus(WPARAM) {
-    if (!fixedWindow) {
-        if (focusGuard) focusGuard = false;
-        else Restore();
-    }
+    if (TakeFocusGain(fixedWindow, focusGuard)) Restore();
     if (firstRun) {
         firstRun = false;
         char text[512] = {};

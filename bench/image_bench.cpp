@@ -1,12 +1,14 @@
 // Image layer figures on a folder of PNG screenshots: for each image and output, size, time and
-// PSNR beside a reference measured in the same run, then a summary per output and kind of image
-// (the sub-folder name: ui, photo, ...).
+// PSNR beside a reference measured in the same run, each goal checked image by image, then a
+// summary per class of image (the first sub-folder: ui, photo, ...; symlinked folders are followed)
+// with the geometric means of the ratios.
 //
-//   image_bench FOLDER [--repeat N] [--png-sweep]
+//   image_bench FOLDER [--repeat N] [--keep DIR] [--pngquant DIR] [--png-sweep]
 //
 // References: libpng at zlib level 6 with its default filters (24-bit PNG; also the time budget of
-// the 8-bit outputs), libjpeg-turbo's own encoder on top-down RGB rows (JPEG), two memcpy of the
-// packed image (BMP).
+// the 8-bit outputs), pngquant's files (8-bit PNG; made beforehand by tools/bench, the same path
+// under DIR), libjpeg-turbo's default encoder on top-down RGB rows (JPEG), a plain fopen, fwrite,
+// fclose of the same bytes in the same folder (BMP). --keep DIR writes every output there.
 #include <png.h>
 #include <zlib.h>
 
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <libdeflate.h>
 
 #include "output/image.h"
 #include "output/image_writer.h"
@@ -185,20 +188,40 @@ struct Figure {
     double ms = 0, psnr = 0;
 };
 
+// One output of one image beside its reference, with the goal's verdict.
 struct Row {
     std::string output;
     Figure ours, ref;
     const char* refName;
+    bool goal = true;
+    std::string why;  // the goals missed
 };
 
+// Goals per image and per class (geometric mean); the outputs of a class with no goal are shown only.
+struct Goal {
+    double maxSize;  // ours / reference, every image
+    double maxMeanSize;  // geometric mean over the class
+    double maxTime;  // ours / reference, every image
+    bool psnrAtLeast;  // PSNR at least the reference's
+};
+
+bool GoalFor(const std::string& kind, const std::string& output, Goal& g) {
+    if (output == "png24" && kind == "ui") return g = {0.90, 0.85, 1.0, false}, true;
+    if (output == "png24" && kind == "photo") return g = {1.0, 1.0, 1.0, false}, true;
+    if (output == "png8") return g = {1.0, 1.0, 1.0, true}, true;
+    if (output == "bmp24") return g = {1.0, 1.0, 1.1, false}, true;
+    if (output.rfind("jpeg", 0) == 0) return g = {0.95, 0.95, 1.5, false}, true;
+    return false;
+}
+
 struct Totals {
-    std::uintmax_t size = 0, refSize = 0;
-    double ms = 0, refMs = 0, minPsnr = INFINITY, minRefPsnr = INFINITY, worstTimeRatio = 0, worstSizeRatio = 0;
-    int n = 0;
+    double logSize = 0, logTime = 0, worstSize = 0, worstTime = 0, minPsnr = INFINITY, minRefPsnr = INFINITY;
+    int n = 0, missed = 0;
 };
 
 void PrintPsnr(double p) {
     if (std::isinf(p)) std::printf(" %7s", "exact");
+    else if (p < 0) std::printf(" %7s", "-");
     else std::printf(" %7.2f", p);
 }
 
@@ -211,47 +234,118 @@ void Sweep(const Rgb8& src, const std::unique_ptr<Image>& image, const std::stri
     struct Named { const char* name; PngFilter f; };
     const Named filters[] = {{"auto", PngFilter::kAuto}, {"none", PngFilter::kNone}, {"sub", PngFilter::kSub},
                              {"up", PngFilter::kUp}, {"paeth", PngFilter::kPaeth}, {"entropy", PngFilter::kEntropy}};
-    const struct { const char* name; int s; } strategies[] = {
-        {"auto", zel::kPngStrategyAuto}, {"default", Z_DEFAULT_STRATEGY}, {"filtered", Z_FILTERED}, {"rle", Z_RLE}};
-    // ZEL_PNG_SWEEP="none/default/6,auto/auto/6" limits the sweep to those settings.
+    // ZEL_PNG_SWEEP="auto/ld/9,none/zlib/6" limits the sweep to those settings (filter/engine/level).
     const char* only = std::getenv("ZEL_PNG_SWEEP");
     for (const Named& f : filters)
-        for (const auto& st : strategies)
-            for (int level : {1, 3, 4, 5, 6, 7, 9}) {
+        for (const char* engine : {"ld", "zlib"})
+            for (int level = 1; level <= 12; ++level) {
                 char key[64];
-                std::snprintf(key, sizeof key, "%s/%s/%d", f.name, st.name, level);
+                std::snprintf(key, sizeof key, "%s/%s/%d", f.name, engine, level);
+                const bool zlib = !std::strcmp(engine, "zlib");
+                if (zlib && level > 9) continue;
                 if (only ? !std::strstr((std::string(",") + only + ",").c_str(), (std::string(",") + key + ",").c_str())
-                         : (st.s == Z_RLE || st.s == zel::kPngStrategyAuto) && level != 6)
-                    continue;  // without a list: RLE at one level only, the level hardly matters for it
+                         : level != 6 && level != 9 && level != 12)
+                    continue;
                 zel::PngSettings s = zel::DefaultPngSettings(24);
-                s.level = level, s.strategy = st.s, s.filter = f.f;
-                if (const char* bias = std::getenv("ZEL_PNG_NONE_BIAS")) s.noneBias = float(std::atof(bias));
+                s.level = level, s.filter = f.f;
+                s.deflate = zlib ? zel::PngDeflate::kZlib : zel::PngDeflate::kLibdeflate;
                 const double ms = TimeIt(repeat, [] {}, [&] { zel::WritePngWith(*image, out.c_str(), s); });
                 const auto size = FileSize(out);
-                char name[64];
-                std::snprintf(name, sizeof name, "%s/%s/%d", f.name, st.name, level);
-                std::printf("    %-28s %10ju %8.1f  size %6.1f%%  time %6.1f%%\n", name, size, ms,
+                std::printf("    %-28s %10ju %8.1f  size %6.1f%%  time %6.1f%%\n", key, size, ms,
                             100.0 * double(size) / double(refSize), 100.0 * ms / refMs);
             }
+}
+
+// A file of exactly these bytes, as any program would write it: the BMP writer's reference.
+bool PlainWrite(const std::string& path, const std::uint8_t* a, std::size_t an, const std::uint8_t* b, std::size_t bn) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(a, 1, an, f) == an && std::fwrite(b, 1, bn, f) == bn;
+    return std::fclose(f) == 0 && ok;
+}
+
+// A BMP file (24 or 16 bit 5-6-5, bottom-up as our writer makes them) expanded as Pillow does:
+// each field scaled by 255 / its maximum, rounded down.
+bool ReadBmp(const std::string& path, Rgb8& out) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::vector<std::uint8_t> d;
+    std::uint8_t buf[1 << 16];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) d.insert(d.end(), buf, buf + n);
+    std::fclose(f);
+    auto u32 = [&](std::size_t at) { return std::uint32_t(d[at] | d[at + 1] << 8 | d[at + 2] << 16 | std::uint32_t(d[at + 3]) << 24); };
+    if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') return false;
+    const std::uint32_t offset = u32(10);
+    const int w = int(u32(18)), hRaw = int(u32(22)), bits = d[28] | d[29] << 8;
+    const int h = hRaw < 0 ? -hRaw : hRaw;
+    if (bits != 24 && bits != 16) return false;
+    const std::size_t stride = (std::size_t(w) * bits / 8 + 3) & ~std::size_t(3);
+    if (d.size() < offset + stride * h) return false;
+    out.width = w, out.height = h;
+    out.rgb.resize(std::size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* s = d.data() + offset + stride * std::size_t(hRaw < 0 ? y : h - 1 - y);
+        std::uint8_t* o = out.rgb.data() + std::size_t(y) * w * 3;
+        for (int x = 0; x < w; ++x) {
+            if (bits == 24) {
+                o[3 * x] = s[3 * x + 2], o[3 * x + 1] = s[3 * x + 1], o[3 * x + 2] = s[3 * x];
+            } else {
+                const unsigned p = s[2 * x] | s[2 * x + 1] << 8;
+                o[3 * x] = std::uint8_t(((p >> 11) & 31) * 255 / 31);
+                o[3 * x + 1] = std::uint8_t(((p >> 5) & 63) * 255 / 63);
+                o[3 * x + 2] = std::uint8_t((p & 31) * 255 / 31);
+            }
+        }
+    }
+    return true;
+}
+
+std::size_t CountColours(const Rgb8& src, std::size_t stopAt) {
+    std::vector<std::uint8_t> seen(1 << 21);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < src.rgb.size() && n <= stopAt; i += 3) {
+        const std::uint32_t k = src.rgb[i] << 16 | src.rgb[i + 1] << 8 | src.rgb[i + 2];
+        if (!(seen[k >> 3] & (1 << (k & 7)))) seen[k >> 3] |= std::uint8_t(1 << (k & 7)), ++n;
+    }
+    return n;
+}
+
+void Keep(const std::string& keepDir, const std::string& rel, const std::string& suffix, const std::string& from) {
+    if (keepDir.empty()) return;
+    const fs::path to = fs::path(keepDir) / (rel + suffix);
+    std::error_code ec;
+    fs::create_directories(to.parent_path(), ec);
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+}
+
+std::string Pct(double r) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.1f%%", 100 * r);
+    return b;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER [--repeat N] [--png-sweep]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FOLDER [--repeat N] [--keep DIR] [--pngquant DIR] [--png-sweep]\n", argv[0]);
         return 2;
     }
     int repeat = 3;
     bool sweep = false;
+    std::string keepDir, quantDir;
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc) keepDir = argv[++i];
+        else if (!std::strcmp(argv[i], "--pngquant") && i + 1 < argc) quantDir = argv[++i];
         else if (!std::strcmp(argv[i], "--png-sweep")) sweep = true;
     }
     const fs::path root = argv[1];
     std::vector<fs::path> files;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const auto options = fs::directory_options::follow_directory_symlink;
+    for (auto it = fs::recursive_directory_iterator(root, options, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
         std::string ext = it->path().extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
         if (it->is_regular_file() && ext == ".png") files.push_back(it->path());
@@ -261,25 +355,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no PNG files under %s\n", argv[1]);
         return 1;
     }
-    char tmpl[] = "/tmp/zel-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const std::string tmp = tmpl;
+    const fs::path tmpPath = fs::temp_directory_path(ec) /
+                             ("zel-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(tmpPath, ec);
+    if (ec) return 1;
+    const std::string tmp = tmpPath.string();
+    std::printf("deflate: zlib %s, libdeflate %s; %d runs each, best time\n", zlibVersion(), LIBDEFLATE_VERSION_STRING, repeat);
 
     std::map<std::string, std::map<std::string, Totals>> totals;  // kind -> output -> totals
     std::vector<std::string> outputOrder;
-    std::printf("%-34s %-10s %10s %8s %7s | %-9s %10s %8s %7s | %6s %6s\n", "image", "output", "bytes", "ms", "PSNR",
-                "reference", "bytes", "ms", "PSNR", "size%", "time%");
+    std::printf("%-44s %-6s %10s %8s %7s | %-10s %10s %8s %7s | %6s %6s  %s\n", "image", "output", "bytes", "ms", "PSNR",
+                "reference", "bytes", "ms", "PSNR", "size%", "time%", "goal");
     for (const fs::path& file : files) {
         Rgb8 src;
         if (!ReadPng(file.string(), src)) {
-            std::fprintf(stderr, "cannot read %s\n", file.c_str());
+            std::fprintf(stderr, "cannot read %s\n", file.string().c_str());
             continue;
         }
-        const fs::path rel = fs::relative(file, root);
-        const std::string kind = rel.has_parent_path() ? rel.parent_path().string() : std::string("all");
+        const fs::path rel = file.lexically_relative(root);
+        const std::string kind = rel.has_parent_path() ? rel.begin()->string() : std::string("all");
         const auto base = ToImage(src);
         if (!base) continue;
-        const std::string name = rel.string();
+        const std::string name = rel.generic_string(), stem = (rel.parent_path() / rel.stem()).generic_string();
         if (sweep) {
             std::printf("%s (%dx%d)\n", name.c_str(), src.width, src.height);
             Sweep(src, base, tmp, repeat);
@@ -291,20 +388,23 @@ int main(int argc, char** argv) {
         refPngFig.ms = TimeIt(repeat, [] {}, [&] { ReferencePng(src, refPng.c_str()); });
         refPngFig.size = FileSize(refPng);
         refPngFig.psnr = INFINITY;
+        Keep(keepDir, stem, ".ref.png", refPng);
 
         // 24-bit PNG.
         {
-            Row r{"png24", {}, refPngFig, "libpng-6"};
+            Row r{"png24", {}, refPngFig, "libpng-6", true, {}};
             const std::string p = out + ".png";
             r.ours.ms = TimeIt(repeat, [] {}, [&] { zel::WritePng(*base, p.c_str()); });
             r.ours.size = FileSize(p);
             Rgb8 back;
             r.ours.psnr = ReadPng(p, back) ? Psnr(src, back) : -1;
+            if (!std::isinf(r.ours.psnr)) r.goal = false, r.why += " not exact";
+            Keep(keepDir, stem, ".png24.png", p);
             rows.push_back(r);
         }
-        // 8-bit PNG: reduction plus encoding, against the reference's 24-bit encode time.
+        // 8-bit PNG: reduction plus encoding, beside pngquant's file; time against the 24-bit reference.
         {
-            Row r{"png8", {}, refPngFig, "libpng-6"};
+            Row r{"png8", {}, {}, "pngquant", true, {}};
             const std::string p = out + "8.png";
             std::unique_ptr<Image> work;
             r.ours.ms = TimeIt(repeat, [&] { work = ToImage(src); }, [&] {
@@ -314,84 +414,122 @@ int main(int argc, char** argv) {
             r.ours.size = FileSize(p);
             Rgb8 back;
             r.ours.psnr = ReadPng(p, back) ? Psnr(src, back) : -1;
+            r.ref.ms = refPngFig.ms;
+            const std::string q = quantDir.empty() ? std::string() : (fs::path(quantDir) / rel).string();
+            Rgb8 quant;
+            if (!q.empty() && ReadPng(q, quant)) {
+                r.ref.size = FileSize(q);
+                r.ref.psnr = Psnr(src, quant);
+            } else {
+                r.ref.psnr = -1;
+            }
+            if (CountColours(src, 256) <= 256 && !std::isinf(r.ours.psnr)) r.goal = false, r.why += " not exact";
+            if (r.ref.size && r.ours.psnr < r.ref.psnr) r.goal = false, r.why += " PSNR";
+            Keep(keepDir, stem, ".png8.png", p);
             rows.push_back(r);
         }
-        // BMP at 24, 16 (5-6-5) and 8 bits; reference: two copies of the packed image.
-        Figure copies;
-        {
-            std::vector<std::uint8_t> a(base->packedSize()), b(base->packedSize());
-            copies.ms = TimeIt(repeat, [] {}, [&] {
-                std::memcpy(a.data(), base->descriptor().packedDib, a.size());
-                std::memcpy(b.data(), a.data(), b.size());
-            });
-            copies.size = base->packedSize();
-            copies.psnr = INFINITY;
-        }
+        // BMP at 24, 16 (5-6-5) and 8 bits beside a plain write of the same bytes; PSNR from the file.
         const struct { const char* name; int depth; } bmps[] = {{"bmp24", 24}, {"bmp16", 16}, {"bmp8", 8}};
         for (const auto& bm : bmps) {
-            Row r{bm.name, {}, copies, "2 memcpy"};
-            const std::string p = out + ".bmp";
-            std::unique_ptr<Image> work;
-            r.ours.ms = TimeIt(repeat, [&] { work = ToImage(src); }, [&] {
-                if (bm.depth == 16) work->to16(zel::kMasksR5G6B5);
-                if (bm.depth == 8) work->to8();
-                zel::WriteBmp(*work, p.c_str());
-            });
+            Row r{bm.name, {}, {}, "fwrite", true, {}};
+            const std::string p = out + ".bmp", plain = tmp + "/plain.bmp";
+            std::unique_ptr<Image> work = ToImage(src);
+            if (bm.depth == 16) work->to16(zel::kMasksR5G6B5);
+            if (bm.depth == 8) work->to8();
+            // Both write a new file, as a save usually does (its name holds the time).
+            r.ours.ms = TimeIt(repeat, [&] { std::remove(p.c_str()); }, [&] { zel::WriteBmp(*work, p.c_str()); });
             r.ours.size = FileSize(p);
-            r.ours.psnr = Psnr(src, FromImage(*work));
+            std::vector<std::uint8_t> bytes(r.ours.size);
+            if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
+                bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+                std::fclose(f);
+            }
+            r.ref.ms = TimeIt(repeat, [&] { std::remove(plain.c_str()); }, [&] { PlainWrite(plain, bytes.data(), 14, bytes.data() + 14, bytes.size() - 14); });
+            r.ref.size = FileSize(plain);
+            r.ref.psnr = INFINITY;
+            Rgb8 back;
+            if (bm.depth == 8) r.ours.psnr = Psnr(src, FromImage(*work));
+            else r.ours.psnr = ReadBmp(p, back) ? Psnr(src, back) : -1;
+            Keep(keepDir, stem, std::string(".") + bm.name + ".bmp", p);
             rows.push_back(r);
         }
-        // JPEG at the four default qualities.
+        // JPEG at the four default qualities, beside the library's default encode.
         for (int q : {80, 60, 40, 20}) {
             char label[16];
             std::snprintf(label, sizeof label, "jpeg%d", q);
-            Row r{label, {}, {}, "libjpeg"};
+            Row r{label, {}, {}, "libjpeg", true, {}};
             const std::string p = out + ".jpg", rp = tmp + "/ref.jpg";
             r.ours.ms = TimeIt(repeat, [] {}, [&] { zel::WriteJpeg(*base, p.c_str(), q); });
             r.ref.ms = TimeIt(repeat, [] {}, [&] { ReferenceJpeg(src, rp.c_str(), q); });
             r.ours.size = FileSize(p);
             r.ref.size = FileSize(rp);
-            Rgb8 back;
+            Rgb8 back, refBack;
             r.ours.psnr = ReadJpeg(p, back) ? Psnr(src, back) : -1;
-            r.ref.psnr = ReadJpeg(rp, back) ? Psnr(src, back) : -1;
+            r.ref.psnr = ReadJpeg(rp, refBack) ? Psnr(src, refBack) : -1;
+            if (back.rgb != refBack.rgb) r.goal = false, r.why += " pixels differ";
+            Keep(keepDir, stem, std::string(".") + label + ".jpg", p);
+            Keep(keepDir, stem, std::string(".") + label + ".ref.jpg", rp);
             rows.push_back(r);
         }
-        for (const Row& r : rows) {
-            std::printf("%-34s %-10s %10ju %8.1f", name.c_str(), r.output.c_str(), r.ours.size, r.ours.ms);
+        for (Row& r : rows) {
+            const double sizeRatio = r.ref.size ? double(r.ours.size) / double(r.ref.size) : NAN;
+            const double timeRatio = r.ours.ms / r.ref.ms;
+            Goal g;
+            const bool hasGoal = GoalFor(kind, r.output, g);
+            if (hasGoal) {
+                if (r.ref.size && sizeRatio > g.maxSize) r.goal = false, r.why += " size";
+                if (!r.ref.size) r.goal = false, r.why += " no reference";
+                if (timeRatio > g.maxTime) r.goal = false, r.why += " time";
+            }
+            std::printf("%-44s %-6s %10ju %8.1f", name.c_str(), r.output.c_str(), r.ours.size, r.ours.ms);
             PrintPsnr(r.ours.psnr);
-            std::printf(" | %-9s %10ju %8.1f", r.refName, r.ref.size, r.ref.ms);
+            std::printf(" | %-10s %10ju %8.1f", r.refName, r.ref.size, r.ref.ms);
             PrintPsnr(r.ref.psnr);
-            std::printf(" | %6.1f %6.1f\n", 100.0 * double(r.ours.size) / double(r.ref.size), 100.0 * r.ours.ms / r.ref.ms);
+            std::printf(" | %6.1f %6.1f  %s%s\n", 100 * sizeRatio, 100 * timeRatio, !hasGoal ? "-" : r.goal ? "ok" : "MISSED:",
+                        r.goal ? "" : r.why.c_str());
             Totals& t = totals[kind][r.output];
             if (std::find(outputOrder.begin(), outputOrder.end(), r.output) == outputOrder.end()) outputOrder.push_back(r.output);
-            t.size += r.ours.size;
-            t.refSize += r.ref.size;
-            t.ms += r.ours.ms;
-            t.refMs += r.ref.ms;
+            if (r.ref.size) t.logSize += std::log(sizeRatio);
+            t.logTime += std::log(timeRatio);
+            t.worstSize = std::max(t.worstSize, r.ref.size ? sizeRatio : 0);
+            t.worstTime = std::max(t.worstTime, timeRatio);
             t.minPsnr = std::min(t.minPsnr, r.ours.psnr);
             t.minRefPsnr = std::min(t.minRefPsnr, r.ref.psnr);
-            t.worstTimeRatio = std::max(t.worstTimeRatio, r.ours.ms / r.ref.ms);
-            t.worstSizeRatio = std::max(t.worstSizeRatio, double(r.ours.size) / double(r.ref.size));
+            t.missed += hasGoal && !r.goal;
             ++t.n;
         }
         std::fflush(stdout);
     }
     if (!sweep) {
-        std::printf("\nsummary (per kind of image and output; sizes and times summed, ratios ours/reference)\n");
-        std::printf("%-8s %-8s %3s %12s %12s %7s %9s %9s %7s %7s %8s %8s\n", "kind", "output", "n", "bytes", "ref bytes",
-                    "size%", "ms", "ref ms", "time%", "worst t", "min PSNR", "ref PSNR");
+        std::printf("\nsummary per class: geometric means and worst of the ratios ours / reference\n");
+        std::printf("%-8s %-6s %3s %9s %9s %9s %9s %8s %8s  %s\n", "class", "output", "n", "size", "worst", "time",
+                    "worst", "min PSNR", "ref PSNR", "goal");
+        int missedClasses = 0;
         for (const auto& [kind, outputs] : totals)
             for (const std::string& o : outputOrder) {
                 auto it = outputs.find(o);
                 if (it == outputs.end()) continue;
                 const Totals& t = it->second;
-                std::printf("%-8s %-8s %3d %12ju %12ju %7.1f %9.1f %9.1f %7.1f %7.2f", kind.c_str(), o.c_str(), t.n, t.size,
-                            t.refSize, 100.0 * double(t.size) / double(t.refSize), t.ms, t.refMs, 100.0 * t.ms / t.refMs,
-                            t.worstTimeRatio);
+                const double meanSize = std::exp(t.logSize / t.n), meanTime = std::exp(t.logTime / t.n);
+                std::printf("%-8s %-6s %3d %8.1f%% %8.1f%% %8.1f%% %8.1f%%", kind.c_str(), o.c_str(), t.n, 100 * meanSize,
+                            100 * t.worstSize, 100 * meanTime, 100 * t.worstTime);
                 PrintPsnr(t.minPsnr);
                 PrintPsnr(t.minRefPsnr);
+                Goal g;
+                if (!GoalFor(kind, o, g)) {
+                    std::printf("  -\n");
+                    continue;
+                }
+                const bool meanOk = meanSize <= g.maxMeanSize;
+                const bool ok = meanOk && t.missed == 0;
+                missedClasses += !ok;
+                std::printf("  %s (every image: size <= %s, time <= %.1fx%s; class: size <= %s)", ok ? "ok" : "MISSED",
+                            Pct(g.maxSize).c_str(), g.maxTime, g.psnrAtLeast ? ", PSNR >= reference" : "",
+                            Pct(g.maxMeanSize).c_str());
+                if (!ok) std::printf(": %d image(s)%s", t.missed, meanOk ? "" : ", class mean");
                 std::printf("\n");
             }
+        std::printf("\ngoals: %s\n", missedClasses ? "some MISSED" : "all met");
     }
     fs::remove_all(tmp, ec);
     return 0;

@@ -1,4 +1,5 @@
-# Image libraries and GoogleTest as imported targets zel::png, zel::jpeg, zel::zlib, zel::gtest_main.
+# Image libraries and GoogleTest as imported targets zel::png, zel::jpeg, zel::zlib, zel::deflate,
+# zel::gtest_main.
 if(WIN32)
   # libpng and libjpeg-turbo built from Debian's sources by tools/build-win-deps;
   # zlib from Debian's libz-mingw-w64-dev.
@@ -14,6 +15,14 @@ if(WIN32)
   add_library(zel::jpeg STATIC IMPORTED)
   set_target_properties(zel::jpeg PROPERTIES IMPORTED_LOCATION ${ZEL_WINDEPS_DIR}/lib/libjpeg.a
     INTERFACE_INCLUDE_DIRECTORIES ${ZEL_WINDEPS_DIR}/include)
+  # libdeflate from Debian's sources, in a folder of its own (tools/build-win-deps).
+  set(ZEL_WINDEFLATE_DIR "/var/cache/zelkovar/win32-deps/libdeflate-current" CACHE PATH "Windows build of libdeflate")
+  if(NOT EXISTS ${ZEL_WINDEFLATE_DIR}/lib/libdeflate.a)
+    message(FATAL_ERROR "No Windows libdeflate in ${ZEL_WINDEFLATE_DIR}: run tools/setup")
+  endif()
+  add_library(zel::deflate STATIC IMPORTED)
+  set_target_properties(zel::deflate PROPERTIES IMPORTED_LOCATION ${ZEL_WINDEFLATE_DIR}/lib/libdeflate.a
+    INTERFACE_INCLUDE_DIRECTORIES ${ZEL_WINDEFLATE_DIR}/include)
 
   # GoogleTest from the sources Debian's googletest package ships, built with mingw.
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
@@ -30,6 +39,12 @@ else()
   add_library(zel::zlib ALIAS ZLIB::ZLIB)
   add_library(zel::png ALIAS PNG::PNG)
   add_library(zel::jpeg ALIAS JPEG::JPEG)
+  # Debian's libdeflate-dev has no CMake package file.
+  find_path(LIBDEFLATE_INCLUDE_DIR libdeflate.h REQUIRED)
+  find_library(LIBDEFLATE_LIBRARY deflate REQUIRED)
+  add_library(zel::deflate UNKNOWN IMPORTED)
+  set_target_properties(zel::deflate PROPERTIES IMPORTED_LOCATION ${LIBDEFLATE_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${LIBDEFLATE_INCLUDE_DIR})
   add_library(zel::gtest_main ALIAS GTest::gtest_main)
   add_library(zel::gtest ALIAS GTest::gtest)
   find_package(benchmark QUIET)

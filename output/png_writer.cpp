@@ -1,10 +1,12 @@
 #include "output/png_writer.h"
 
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +18,9 @@ namespace {
 
 constexpr int kBandRows = 32;  // rows per strategy decision
 constexpr std::size_t kOutBuffer = 1 << 17;  // bytes per IDAT chunk
+// Filtered images above this size are deflated band by band (zlib): the whole-image path holds
+// the filtered rows and the compressed stream at once, too much for a 32-bit process beyond this.
+constexpr std::size_t kMaxWholeImage = std::size_t(160) << 20;
 
 // A row counts as flat UI content when this share of its pixels repeats the left one, unless
 // stretches of at least kPhotoStretch changing pixels cover more than kPhotoShare of it: a window
@@ -25,6 +30,11 @@ constexpr std::size_t kPhotoStretch = 24;
 constexpr double kPhotoShare = 0.01;
 // See RowFilter::applyBest.
 constexpr float kNoneBias = 0.7f;
+// Rows less flat than this are photo rows, whose filter is chosen by entropy alone.
+constexpr double kPhotoRow = 0.5;
+constexpr float kPhotoBias = 1.0f;
+// Flat rows start with Paeth (a row like the one above turns to zeros); see FilterImage.
+constexpr int kFlatFilter = 4;
 // A band counts as UI content when this share of its rows is flat.
 constexpr double kFlatBand = 0.9;
 // In photo bands: this share of bytes repeating the byte one pixel back (but not the previous
@@ -34,8 +44,17 @@ constexpr double kTextureBand = 0.12;
 // searches lose nothing and save much time, from smooth gradients, whose residues repeat in long
 // patterns that only a patient search finds (a lower level there costs up to 7%).
 constexpr double kCoarseBand = 0.7;  // below: level 4
-constexpr double kMediumBand = 0.85;  // below: level 5; above: level 6 searching on past good matches
-constexpr int kSmoothGoodLength = 32;  // zlib's level 6 cuts its search at 8
+constexpr double kMediumBand = 0.85;  // below: level 5; above: level 6
+constexpr int kGrainChain = 2;  // match tries per position at level 4
+// libdeflate levels of screenshots (above 7 the time passes libpng's at level 6 for 1-2% less)
+// and of palette images (a third of the bytes); images with at least kPhotoImage photo rows go
+// through zlib.
+constexpr int kLevelUi = 7;
+constexpr int kLevel8 = 9;
+constexpr double kPhotoImage = 0.4;
+constexpr int kSampleStep = 7;  // rows between samples of the photo share
+constexpr int kTrialLevel = 1;
+constexpr int kTrialEvery = 16;
 
 // libpng reports errors by longjmp: the functions it can jump out of hold no C++ objects.
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -46,10 +65,11 @@ void PngWriteData(png_structp png, png_bytep data, size_t size) {
 }
 void PngFlush(png_structp) {}
 
-inline std::uint8_t Paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = p > a ? p - a : a - p, pb = p > b ? p - b : b - p, pc = p > c ? p - c : c - p;
-    return std::uint8_t((pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c));
+// Branch-free, so that the compiler vectorises the row loop.
+inline int Paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    const int ab = pa <= pb ? a : b, pab = pa <= pb ? pa : pb;
+    return pab <= pc ? ab : c;
 }
 
 // Filters one row into out[0] (the filter type) and out[1..n].
@@ -65,7 +85,10 @@ public:
     double flatness(const std::uint8_t* row) const {
         std::size_t same = 0, stretch = 0, photo = 0;
         for (std::size_t i = bpp_; i < n_; i += bpp_) {
-            if (std::memcmp(row + i, row + i - bpp_, bpp_) == 0) {
+            // Three bytes compared inline: memcmp's call costs more than the comparison.
+            const bool repeat = bpp_ == 3 ? row[i] == row[i - 3] && row[i + 1] == row[i - 2] && row[i + 2] == row[i - 1]
+                                          : std::memcmp(row + i, row + i - bpp_, bpp_) == 0;
+            if (repeat) {
                 ++same;
                 if (stretch >= kPhotoStretch) photo += stretch;
                 stretch = 0;
@@ -86,10 +109,11 @@ public:
         return c;
     }
 
-    void apply(int type, const std::uint8_t* row, const std::uint8_t* prev, std::uint8_t* out) const {
+    void apply(int type, const std::uint8_t* __restrict row, const std::uint8_t* __restrict prev,
+               std::uint8_t* __restrict out) const {
         if (!prev) prev = zero_.data();
         out[0] = std::uint8_t(type);
-        std::uint8_t* o = out + 1;
+        std::uint8_t* __restrict o = out + 1;
         const std::size_t n = n_, bpp = bpp_;
         switch (type) {
             case 0: std::memcpy(o, row, n); break;
@@ -155,7 +179,71 @@ private:
     std::vector<float> cost_;
 };
 
-// Everything the longjmp-guarded part needs, allocated before it starts.
+std::size_t PngRowBytes(const Image& image) { return std::size_t(image.width()) * (image.bitCount() == 8 ? 1 : 3); }
+
+// Rows in the PNG's byte order (RGB or palette indices), one at a time, into two alternating rows.
+class RowSource {
+public:
+    RowSource(const Image& image, std::uint8_t* rgbRows)
+        : image_(image), rgbRows_(rgbRows), indexed_(image.bitCount() == 8),
+          rowBytes_(PngRowBytes(image)) {}
+    const std::uint8_t* row(int y) const {
+        if (indexed_) return image_.row(y);
+        // PNG stores red first; the DIB blue first.
+        std::uint8_t* rgb = rgbRows_ + std::size_t(y & 1) * rowBytes_;
+        if (image_.bitCount() == 24) {
+            const std::uint8_t* bgr = image_.row(y);
+            for (std::size_t i = 0; i < rowBytes_; i += 3) rgb[i] = bgr[i + 2], rgb[i + 1] = bgr[i + 1], rgb[i + 2] = bgr[i];
+            return rgb;
+        }
+        image_.rowToBgr(y, rgb);
+        for (std::size_t i = 0; i < rowBytes_; i += 3) {
+            const std::uint8_t t = rgb[i];
+            rgb[i] = rgb[i + 2];
+            rgb[i + 2] = t;
+        }
+        return rgb;
+    }
+
+private:
+    const Image& image_;
+    std::uint8_t* rgbRows_;
+    bool indexed_;
+    std::size_t rowBytes_;
+};
+
+enum class RowKind { kFlat, kPhoto };
+
+// Filters one row as the settings ask; tells flat rows (None chosen) from photo rows.
+RowKind FilterRow(RowFilter& filter, const PngSettings& s, bool indexed, const std::uint8_t* row,
+                  const std::uint8_t* prev, std::uint8_t* out, int flatFilter = kFlatFilter) {
+    switch (s.filter) {
+        case PngFilter::kNone: filter.apply(0, row, prev, out); return RowKind::kFlat;
+        case PngFilter::kSub: filter.apply(1, row, prev, out); return RowKind::kPhoto;
+        case PngFilter::kUp: filter.apply(2, row, prev, out); return RowKind::kPhoto;
+        case PngFilter::kAverage: filter.apply(3, row, prev, out); return RowKind::kPhoto;
+        case PngFilter::kPaeth: filter.apply(4, row, prev, out); return RowKind::kPhoto;
+        case PngFilter::kEntropy: return filter.applyBest(row, prev, out) == 0 ? RowKind::kFlat : RowKind::kPhoto;
+        case PngFilter::kAuto: break;
+    }
+    if (indexed) {
+        filter.apply(0, row, prev, out);
+        return RowKind::kFlat;
+    }
+    const double flat = filter.flatness(row);
+    if (flat >= kFlatRow) {
+        filter.apply(flatFilter, row, prev, out);
+        return RowKind::kFlat;
+    }
+    // Rows with photo content take the filter of least entropy as it is: the bias towards None
+    // is for UI rows, whose exact repeats LZ77 uses and entropy does not see.
+    const float bias = flat < kPhotoRow ? kPhotoBias : s.noneBias;
+    return filter.applyBest(row, prev, out, bias) == 0 ? RowKind::kFlat : RowKind::kPhoto;
+}
+
+// Everything the longjmp-guarded part needs, allocated before it starts. With a compressed
+// stream (whole-image path) the chunks are written from it; otherwise the rows are filtered and
+// deflated band by band with zlib.
 struct PngJob {
     const Image* image;
     const PngSettings* settings;
@@ -164,57 +252,37 @@ struct PngJob {
     std::uint8_t* out;  // kOutBuffer bytes
     RowFilter* filter;
     z_stream* z;
+    const std::uint8_t* stream;  // zlib stream of the whole image, or null
+    std::size_t streamSize;
 };
 
-// No C++ objects live in this frame: libpng leaves it by longjmp on errors.
-bool Encode(std::FILE* file, const PngJob& job) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
+void WriteIdat(png_structp png, const std::uint8_t* data, std::size_t size) {
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), data, size);
+}
+
+// Deflates the rows band by band; zlib's strategy and level follow each band's content.
+void DeflateBands(png_structp png, const PngJob& job) {
     const Image& image = *job.image;
     const PngSettings& s = *job.settings;
-    const int w = image.width(), h = image.height();
+    const int h = image.height();
     const bool indexed = image.bitCount() == 8;
-    const std::size_t rowBytes = std::size_t(w) * (indexed ? 1 : 3);
-    png_set_write_fn(png, file, PngWriteData, PngFlush);
-    if (indexed) {
-        png_color plte[256] = {};
-        const int n = image.paletteSize();
-        for (int i = 0; i < n; ++i) {
-            const Rgb c = image.paletteEntry(i);
-            plte[i] = {c.r, c.g, c.b};
-        }
-        png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        png_set_PLTE(png, info, plte, n > 0 ? n : 1);
-    } else {
-        png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-    }
-    png_write_info(png, info);
-
+    const std::size_t rowBytes = PngRowBytes(image);
+    const RowSource source(image, job.rgbRows);
     z_stream& z = *job.z;
     z.next_out = job.out;
     z.avail_out = kOutBuffer;
     auto drain = [&](bool all) {
         // Full buffers become IDAT chunks; at the end whatever is left.
         if (z.avail_out == 0 || (all && z.avail_out < kOutBuffer)) {
-            png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), job.out, kOutBuffer - z.avail_out);
+            WriteIdat(png, job.out, kOutBuffer - z.avail_out);
             z.next_out = job.out;
             z.avail_out = kOutBuffer;
         }
     };
     const bool autoStrategy = s.strategy == kPngStrategyAuto;
     int strategy = autoStrategy ? Z_DEFAULT_STRATEGY : s.strategy;
-    int level = s.level;
+    const int maxLevel = std::min(s.level, 9);
+    int level = maxLevel;
     const std::uint8_t* prev = nullptr;
     for (int y0 = 0; y0 < h; y0 += kBandRows) {
         const int rows = h - y0 < kBandRows ? h - y0 : kBandRows;
@@ -222,41 +290,13 @@ bool Encode(std::FILE* file, const PngJob& job) {
         double texture = 0;
         std::size_t smallBytes = 0;
         for (int r = 0; r < rows; ++r) {
-            const int y = y0 + r;
-            const std::uint8_t* row;
-            if (indexed) {
-                row = image.row(y);
-            } else {
-                // PNG stores red first; the DIB blue first.
-                std::uint8_t* rgb = job.rgbRows + std::size_t(y & 1) * rowBytes;
-                image.rowToBgr(y, rgb);
-                for (std::size_t i = 0; i < rowBytes; i += 3) {
-                    const std::uint8_t t = rgb[i];
-                    rgb[i] = rgb[i + 2];
-                    rgb[i + 2] = t;
-                }
-                row = rgb;
-            }
+            const std::uint8_t* row = source.row(y0 + r);
             std::uint8_t* out = job.band + std::size_t(r) * (rowBytes + 1);
-            switch (s.filter) {
-                case PngFilter::kNone: job.filter->apply(0, row, prev, out); break;
-                case PngFilter::kSub: job.filter->apply(1, row, prev, out); break;
-                case PngFilter::kUp: job.filter->apply(2, row, prev, out); break;
-                case PngFilter::kAverage: job.filter->apply(3, row, prev, out); break;
-                case PngFilter::kPaeth: job.filter->apply(4, row, prev, out); break;
-                case PngFilter::kEntropy: job.filter->applyBest(row, prev, out); break;
-                case PngFilter::kAuto:
-                    const double flat = indexed ? 1.0 : job.filter->flatness(row);
-                    if (flat >= kFlatRow) {
-                        job.filter->apply(0, row, prev, out);
-                        ++flatRows;
-                    } else if (job.filter->applyBest(row, prev, out, s.noneBias) == 0) {
-                        ++flatRows;
-                    } else if (autoStrategy) {
-                        texture += job.filter->texture(out + 1);
-                        smallBytes += job.filter->smallResidues(out + 1);
-                    }
-                    break;
+            if (FilterRow(*job.filter, s, indexed, row, prev, out) == RowKind::kFlat) {
+                ++flatRows;
+            } else if (autoStrategy) {
+                texture += job.filter->texture(out + 1);
+                smallBytes += job.filter->smallResidues(out + 1);
             }
             prev = row;
         }
@@ -264,21 +304,22 @@ bool Encode(std::FILE* file, const PngJob& job) {
             int want = Z_DEFAULT_STRATEGY;
             const int photoRows = rows - flatRows;
             if (flatRows < kFlatBand * rows) want = texture > kTextureBand * photoRows ? Z_RLE : Z_FILTERED;
-            int wantLevel = s.level;
+            int wantLevel = maxLevel;
             if (want == Z_FILTERED && s.filter == PngFilter::kAuto) {
                 const double small = double(smallBytes) / (double(photoRows) * double(rowBytes));
-                if (small < kCoarseBand) wantLevel = std::min(s.level, 4);
-                else if (small < kMediumBand) wantLevel = std::min(s.level, 5);
+                if (small < kCoarseBand) wantLevel = std::min(maxLevel, 4);
+                else if (small < kMediumBand) wantLevel = std::min(maxLevel, 5);
             }
             if (want != strategy || wantLevel != level) {
                 // Ends the current deflate block, which needs output room.
                 while (deflateParams(&z, wantLevel, want) == Z_BUF_ERROR) {
-                    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), job.out, kOutBuffer - z.avail_out);
+                    WriteIdat(png, job.out, kOutBuffer - z.avail_out);
                     z.next_out = job.out;
                     z.avail_out = kOutBuffer;
                 }
-                // A level change resets the search parameters; level 6's others stay as zlib has them.
-                if (wantLevel == 6) deflateTune(&z, want == Z_FILTERED ? kSmoothGoodLength : 8, 16, 128, 128);
+                // Coarse texture (grain): matches are rare and short, so two tries per position
+                // find nearly all of them, at a third of the time of zlib's 16.
+                if (wantLevel == 4) deflateTune(&z, 4, 4, 16, kGrainChain);
                 strategy = want;
                 level = wantLevel;
             }
@@ -296,32 +337,148 @@ bool Encode(std::FILE* file, const PngJob& job) {
         if (rc == Z_STREAM_ERROR) png_error(png, "deflate");
         drain(true);
     } while (rc != Z_STREAM_END);
+}
+
+// No C++ objects live in this frame: libpng leaves it by longjmp on errors.
+bool Encode(std::FILE* file, const PngJob& job) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    const Image& image = *job.image;
+    const int w = image.width(), h = image.height();
+    png_set_write_fn(png, file, PngWriteData, PngFlush);
+    if (image.bitCount() == 8) {
+        png_color plte[256] = {};
+        const int n = image.paletteSize();
+        for (int i = 0; i < n; ++i) {
+            const Rgb c = image.paletteEntry(i);
+            plte[i] = {c.r, c.g, c.b};
+        }
+        png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_PLTE(png, info, plte, n > 0 ? n : 1);
+    } else {
+        png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+    }
+    png_write_info(png, info);
+    if (job.stream) {
+        for (std::size_t at = 0; at < job.streamSize; at += kOutBuffer * 8)
+            WriteIdat(png, job.stream + at, std::min(kOutBuffer * 8, job.streamSize - at));
+    } else {
+        DeflateBands(png, job);
+    }
     png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// Share of photo rows (not flat by RowFilter::flatness) in a sample of the rows.
+double PhotoShare(const Image& image, const RowFilter& filter, std::uint8_t* rgbRows) {
+    const RowSource source(image, rgbRows);
+    int rows = 0, photo = 0;
+    for (int y = 0; y < image.height(); y += kSampleStep, ++rows) photo += filter.flatness(source.row(y)) < kFlatRow;
+    return rows ? double(photo) / rows : 0;
+}
+
+// Filters the whole image into one buffer. Flat rows take None or Paeth, whichever deflates the
+// smaller in a fast trial on every kTrialEvery-th band of kBandRows rows: Paeth wins on windows
+// (rows like the one above turn to zeros), None on text over a plain background (glyphs repeat
+// exactly), and a band's choice holds for the bands after it.
+bool FilterImage(const Image& image, const PngSettings& s, RowFilter& filter, std::uint8_t* rgbRows,
+                 std::uint8_t* filtered) {
+    const bool indexed = image.bitCount() == 8;
+    const std::size_t rowBytes = PngRowBytes(image), stride = rowBytes + 1;
+    const RowSource source(image, rgbRows);
+    const bool trials = !indexed && s.filter == PngFilter::kAuto;
+    std::vector<std::uint8_t> trial, scratch;
+    libdeflate_compressor* fast = nullptr;
+    if (trials) {
+        trial.resize(stride * kBandRows);
+        fast = libdeflate_alloc_compressor(kTrialLevel);
+        if (!fast) return false;
+        scratch.resize(libdeflate_deflate_compress_bound(fast, trial.size()));
+    }
+    auto pass = [&](int y0, int rows, std::uint8_t* out, int flatFilter) {
+        const std::uint8_t* prev = y0 > 0 ? source.row(y0 - 1) : nullptr;
+        bool flat = false;
+        for (int r = 0; r < rows; ++r) {
+            const std::uint8_t* row = source.row(y0 + r);
+            flat |= FilterRow(filter, s, indexed, row, prev, out + std::size_t(r) * stride, flatFilter) == RowKind::kFlat;
+            prev = row;
+        }
+        return flat;
+    };
+    int flatFilter = kFlatFilter;
+    for (int y0 = 0, band = 0; y0 < image.height(); y0 += kBandRows, ++band) {
+        const int rows = std::min(kBandRows, image.height() - y0);
+        std::uint8_t* out = filtered + std::size_t(y0) * stride;
+        const bool anyFlat = pass(y0, rows, out, flatFilter);
+        if (!trials || !anyFlat || band % kTrialEvery != 0) continue;
+        const int other = flatFilter == 0 ? 4 : 0;
+        pass(y0, rows, trial.data(), other);
+        const std::size_t n = std::size_t(rows) * stride;
+        const std::size_t mine = libdeflate_deflate_compress(fast, out, n, scratch.data(), scratch.size());
+        const std::size_t theirs = libdeflate_deflate_compress(fast, trial.data(), n, scratch.data(), scratch.size());
+        if (theirs && mine && theirs < mine) {
+            std::memcpy(out, trial.data(), n);
+            flatFilter = other;
+        }
+    }
+    if (fast) libdeflate_free_compressor(fast);
     return true;
 }
 
 }  // namespace
 
 PngSettings DefaultPngSettings(int bitCount) {
-    if (bitCount == 8) return {6, Z_DEFAULT_STRATEGY, 9, PngFilter::kNone, 1};
-    return {6, kPngStrategyAuto, 9, PngFilter::kAuto, kNoneBias};
+    if (bitCount == 8) return {kLevel8, Z_DEFAULT_STRATEGY, 9, PngFilter::kNone, 1, PngDeflate::kLibdeflate, 1};
+    return {kLevelUi, kPngStrategyAuto, 9, PngFilter::kAuto, kNoneBias, PngDeflate::kLibdeflate, kPhotoImage};
 }
 
 bool WritePngWith(const Image& image, const char* path, const PngSettings& settings) {
     const int bits = image.bitCount();
     if (bits != 8 && bits != 16 && bits != 24) return false;
-    const std::size_t rowBytes = std::size_t(image.width()) * (bits == 8 ? 1 : 3);
+    const std::size_t rowBytes = PngRowBytes(image);
     // Rows of a band must fit one deflate call's 32-bit count.
     if ((rowBytes + 1) * kBandRows > 0x7FFFFFFF) return false;
+    const std::size_t filteredSize = (rowBytes + 1) * std::size_t(image.height());
     ImageFile file(path);
     if (!file.isOpen()) return false;
-    std::vector<std::uint8_t> rgbRows(bits == 8 ? 0 : 2 * rowBytes), band((rowBytes + 1) * kBandRows), out(kOutBuffer);
+    std::vector<std::uint8_t> rgbRows(2 * rowBytes);
     RowFilter filter(rowBytes, bits == 8 ? 1 : 3);
+    // Photo-heavy images go band by band through zlib, whose Z_FILTERED strategy fits filtered
+    // photo residues better than libdeflate does; screenshots through libdeflate in one call.
+    const bool whole = settings.deflate == PngDeflate::kLibdeflate && filteredSize <= kMaxWholeImage &&
+                       (bits == 8 || settings.filter != PngFilter::kAuto ||
+                        PhotoShare(image, filter, rgbRows.data()) < settings.photoShare);
+    if (whole) {
+        std::vector<std::uint8_t> filtered(filteredSize);
+        if (!FilterImage(image, settings, filter, rgbRows.data(), filtered.data())) return file.commit(false);
+        libdeflate_compressor* c = libdeflate_alloc_compressor(std::clamp(settings.level, 0, 12));
+        if (!c) return file.commit(false);
+        std::vector<std::uint8_t> stream(libdeflate_zlib_compress_bound(c, filteredSize));
+        const std::size_t n = libdeflate_zlib_compress(c, filtered.data(), filteredSize, stream.data(), stream.size());
+        libdeflate_free_compressor(c);
+        if (n == 0) return file.commit(false);
+        filtered = {};
+        const PngJob job{&image, &settings, nullptr, nullptr, nullptr, nullptr, nullptr, stream.data(), n};
+        return file.commit(Encode(file.get(), job));
+    }
+    std::vector<std::uint8_t> band((rowBytes + 1) * kBandRows), out(kOutBuffer);
     z_stream z{};
     const int initial = settings.strategy == kPngStrategyAuto ? Z_DEFAULT_STRATEGY : settings.strategy;
-    if (deflateInit2(&z, settings.level, Z_DEFLATED, 15, settings.memLevel, initial) != Z_OK) return file.commit(false);
-    const PngJob job{&image, &settings, rgbRows.data(), band.data(), out.data(), &filter, &z};
+    if (deflateInit2(&z, std::clamp(settings.level, 0, 9), Z_DEFLATED, 15, settings.memLevel, initial) != Z_OK)
+        return file.commit(false);
+    const PngJob job{&image, &settings, rgbRows.data(), band.data(), out.data(), &filter, &z, nullptr, 0};
     const bool ok = Encode(file.get(), job);
     deflateEnd(&z);
     return file.commit(ok);

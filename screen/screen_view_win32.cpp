@@ -4,6 +4,7 @@
 
 #include "resources/resource_ids.h"
 #include "screen/auto_select.h"
+#include "screen/fixed_shape.h"
 #include "screen/frame_patterns.h"
 #include "screen/memory_dc_win32.h"
 #include "shell/core_app_win32.h"
@@ -104,18 +105,28 @@ void ScreenView::invalidateOverlays() {
     overlays_.forEachDirty(InvalidateDirty);
 }
 
-void ScreenView::setFixed(bool on) {
+void ScreenView::setFixed(bool on, const Rect& panelArea, bool panelShown) {
+    const bool changed = fixed != on;
     fixed = on;
     HWND window = AppWindow();
     if (!window) return;
+    // The frame's colours, the widgets fixed mode leaves out and the panel's box all change at
+    // once; a repaint asks only for what changed since the last one, so this one takes it all.
+    if (changed) InvalidateRect(window, nullptr, FALSE);
     if (!on) {
         // No shape gives the window its full rectangle back; the system frees the old one.
         SetWindowRgn(window, nullptr, TRUE);
         return;
     }
-    OwnedRegion shape = selection.makeFrameRegion();
-    // From a successful SetWindowRgn on, the region is the window's: never delete it here.
-    if (shape && SetWindowRgn(window, shape.get(), TRUE)) (void)shape.release();
+    OwnedRegion shape(CreateRectRgn(0, 0, 0, 0));
+    if (!shape) return;
+    for (const Rect& r : FixedShapeRects(selection, panelArea, panelShown)) {
+        OwnedRegion piece(CreateRectRgn(r.left, r.top, r.right, r.bottom));
+        if (piece) CombineRgn(shape.get(), shape.get(), piece.get(), RGN_OR);
+    }
+    // From a successful SetWindowRgn on, the region is the window's, and so is freeing the one
+    // it replaces: never delete either here.
+    if (SetWindowRgn(window, shape.get(), TRUE)) (void)shape.release();
 }
 
 ImageBuffer* ScreenView::capture() { return regionGrabber.capture(snapshot_, selection.bounds()); }

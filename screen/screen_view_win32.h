@@ -39,8 +39,9 @@ public:
     void invalidateOverlays();
     // The frame alone, by the same rule.
     void invalidateFrame();
-    // On: the window takes the frame ring as its shape. Off: the full rectangle again.
-    void setFixed(bool on);
+    // On: the window takes the frame ring and the panel's area as its shape (FixedShapeRects),
+    // built anew for the current selection. Off: the full rectangle again.
+    void setFixed(bool on, const Rect& panelArea = {}, bool panelShown = true);
     void release();
 
     // The selection's pixels from the snapshot as last taken; null for an empty selection.

@@ -9,8 +9,10 @@ void CopyText(char* out, std::size_t size, const char* text, std::size_t length)
     if (!text) text = "";
     std::size_t n = 0;
     while (n < length && text[n] != '\0' && n + 1 < size) {
-        const bool pair = IsCp932LeadByte(static_cast<unsigned char>(text[n])) && n + 1 < length && text[n + 1] != '\0';
-        const std::size_t step = pair ? 2 : 1;
+        const bool lead = IsCp932LeadByte(static_cast<unsigned char>(text[n]));
+        // A lead byte without its second byte is no character: a backslash appended later would pair with it.
+        if (lead && (n + 1 >= length || text[n + 1] == '\0')) break;
+        const std::size_t step = lead ? 2 : 1;
         if (n + step + 1 > size) break;
         n += step;
     }

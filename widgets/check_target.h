@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "resources/command_ids.h"
 #include "settings/format_code.h"
 
 namespace zel {
@@ -37,7 +38,7 @@ public:
     int32_t groups[kGroupCount][kGroupSlots] = {};
 };
 
-// The command identifiers the marks belong to (the application's numbers).
+// The command identifiers the marks belong to; the program's are kMenuCheckIds.
 struct MenuCheckIds {
     int32_t fileType[3];   // BMP, PNG, JPEG
     int32_t bmpDepth[4];   // 24 bit, 16 bit R5 G6 B5, 16 bit R5 G5 B5, 8 bit
@@ -45,6 +46,15 @@ struct MenuCheckIds {
     int32_t jpegSlot[4];   // quality slots 0 to 3
     int32_t magnifier;     // 拡大表示
     int32_t taskTray;      // タスクトレイに入れる
+};
+
+inline constexpr MenuCheckIds kMenuCheckIds = {
+    {IDM_FORMAT_BMP, IDM_FORMAT_PNG, IDM_FORMAT_JPEG},
+    {IDM_FORMAT_BMP_24, IDM_FORMAT_BMP_16_565, IDM_FORMAT_BMP_16_555, IDM_FORMAT_BMP_8},
+    {IDM_FORMAT_PNG_24, IDM_FORMAT_PNG_8},
+    {IDM_FORMAT_JPEG_HIGH, IDM_FORMAT_JPEG_STANDARD, IDM_FORMAT_JPEG_MEDIUM, IDM_FORMAT_JPEG_LOW},
+    IDM_MAGNIFIER,
+    IDM_TASK_TRAY,
 };
 
 // Groups 0 to 3: file type, BMP depth, PNG depth, JPEG quality; the other groups are emptied.

@@ -11,6 +11,7 @@
 
 #include "shell/rect.h"
 #include "widgets/overlay_geometry.h"
+#include "widgets/text_measurer.h"
 
 namespace zel {
 
@@ -22,20 +23,6 @@ inline constexpr int32_t kLabelStripWidth = 480;
 inline constexpr int32_t kLabelStripHeight = 320;
 // Used while no noticeTicks is linked: one second at 250 ms a tick.
 inline constexpr int32_t kDefaultNoticeTicks = 4;
-
-struct TextExtent {
-    int32_t width = 0;
-    int32_t height = 0;
-    friend bool operator==(const TextExtent&, const TextExtent&) = default;
-};
-
-class TextMeasurer {
-public:
-    virtual ~TextMeasurer() = default;
-    // The extent of one line (cp932, no line breaks); an empty line is 0 wide and one line high.
-    // False when it cannot be measured.
-    virtual bool measure(std::string_view line, TextExtent& extent) = 0;
-};
 
 // The lines of a label text: it is split at each line feed, and the character before a line feed
 // (the carriage return of the pair) belongs to neither line; the last line runs to the end. An

@@ -10,20 +10,9 @@
 
 #include "widgets/info_label_layout.h"
 #include "widgets/overlay_widget_win32.h"
+#include "widgets/text_measurer_win32.h"
 
 namespace zel {
-
-// Measures lines with a font in a memory DC compatible with the display. An empty line is 0 wide
-// and as high as the font.
-class GdiTextMeasurer : public TextMeasurer {
-public:
-    GdiTextMeasurer(HDC reference, HFONT font) : reference_(reference), font_(font) {}
-    bool measure(std::string_view line, TextExtent& extent) override;
-
-private:
-    HDC reference_;
-    HFONT font_;
-};
 
 class InfoLabel : public GeometryWidget<InfoLabelLayout> {
 public:

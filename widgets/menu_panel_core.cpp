@@ -23,7 +23,7 @@ std::string_view MenuItem::accelerator() const {
 MenuPanelCore::~MenuPanelCore() = default;
 
 void MenuPanelCore::placePanel(int32_t screenWidth, int32_t screenHeight) {
-    PanelGeometry& b = box();
+    OverlayGeometry& b = box();
     b.placeOnScreen(screenWidth, screenHeight);
     b.setVisible(false);
     freeItems();
@@ -77,17 +77,17 @@ void MenuPanelCore::measure(TextMeasurer& measurer) {
             m.contentHeight += kMenuSeparatorHeight;
             continue;
         }
-        const std::optional<TextSize> label = measurer.measure(item.label());
-        if (!label) break;
-        m.labelColumn = std::max(m.labelColumn, label->width + kMenuLabelGap);
-        m.rowHeight = label->height + m.margin;
+        TextExtent label;
+        if (!measurer.measure(item.label(), label)) break;
+        m.labelColumn = std::max(m.labelColumn, label.width + kMenuLabelGap);
+        m.rowHeight = label.height + m.margin;
         m.contentHeight += m.rowHeight;
-        int32_t rowWidth = m.labelColumn + label->width;
+        int32_t rowWidth = m.labelColumn + label.width;
         if (const std::string_view accel = item.acceleratorWithTab(); !accel.empty()) {
-            const std::optional<TextSize> size = measurer.measure(accel);
-            if (!size) break;
-            rowWidth = m.labelColumn + size->width;
-            widestAccelerator = std::max(widestAccelerator, size->width);
+            TextExtent size;
+            if (!measurer.measure(accel, size)) break;
+            rowWidth = m.labelColumn + size.width;
+            widestAccelerator = std::max(widestAccelerator, size.width);
         }
         m.rowWidth = std::max(m.rowWidth, rowWidth);
     }
@@ -101,7 +101,7 @@ void MenuPanelCore::openAt(int32_t px, int32_t py) {
 }
 
 const MenuItem* MenuPanelCore::itemAt(int32_t px, int32_t py) const {
-    const PanelGeometry& b = box();
+    const OverlayGeometry& b = box();
     if (!b.visible) return nullptr;
     if (!(b.x < px && px < b.x + b.width && b.y < py && py < b.y + b.height)) return nullptr;
     int32_t t = b.y + metrics_.margin;
@@ -198,8 +198,8 @@ void MenuPanelCore::setCheck(int32_t id, bool on) {
 
 Rect MenuPanelCore::dirtyRect() {
     // The base's own rule, also when the widget that holds the box overrides dirtyRect with this.
-    PanelGeometry& b = box();
-    Rect dirty = b.PanelGeometry::dirtyRect();
+    OverlayGeometry& b = box();
+    Rect dirty = b.OverlayGeometry::dirtyRect();
     if (openIndex_ >= 0) everOpen_[size_t(openIndex_)] = true;
     for (size_t i = 0; i < items_.size(); ++i) {
         if (everOpen_[i]) dirty = Union(dirty, items_[i].submenu->dirtyRect());
@@ -227,8 +227,8 @@ int32_t MenuPanelCore::rowTop(size_t index) const {
 }
 
 void MenuPanelCore::placeSubmenu(MenuPanelCore& submenu, int32_t top) const {
-    const PanelGeometry& b = box();
-    PanelGeometry& s = submenu.box();
+    const OverlayGeometry& b = box();
+    OverlayGeometry& s = submenu.box();
     const int32_t right = b.x + b.width - kMenuSubmenuOverlap;
     const int32_t sx = right + s.width < s.screenWidth ? right : b.x + 3 - s.width;
     s.moveTo(sx, top - 4);
@@ -236,7 +236,7 @@ void MenuPanelCore::placeSubmenu(MenuPanelCore& submenu, int32_t top) const {
 
 MenuLayout MenuPanelCore::layout() {
     MenuLayout out;
-    const PanelGeometry& b = box();
+    const OverlayGeometry& b = box();
     if (!b.visible) return out;
     const int32_t x = b.x, y = b.y, w = b.width, h = b.height;
     const MenuMetrics& m = metrics_;

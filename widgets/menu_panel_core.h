@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,7 +15,8 @@
 
 #include "shell/rect.h"
 #include "widgets/check_target.h"
-#include "widgets/panel_geometry.h"
+#include "widgets/overlay_geometry.h"
+#include "widgets/text_measurer.h"
 
 namespace zel {
 
@@ -27,20 +27,6 @@ struct MenuEntry {
     int32_t id = 0;                  // Command only; the panel picks the identifier of a Popup
     std::string text;                // cp932; a tab separates the accelerator text
     std::vector<MenuEntry> entries;  // Popup only
-};
-
-struct TextSize {
-    int32_t width = 0;
-    int32_t height = 0;
-};
-
-// The size of a text in the panel's font; nullopt when it cannot be measured.
-class TextMeasurer {
-public:
-    virtual std::optional<TextSize> measure(std::string_view text) = 0;
-
-protected:
-    ~TextMeasurer() = default;
 };
 
 // Layout, in pixels.
@@ -142,8 +128,8 @@ public:
     virtual ~MenuPanelCore();
 
     // The panel's position, size and visibility (the widget base of the Win32 panel).
-    virtual PanelGeometry& box() = 0;
-    virtual const PanelGeometry& box() const = 0;
+    virtual OverlayGeometry& box() = 0;
+    virtual const OverlayGeometry& box() const = 0;
     // A new panel for the nested popup at this position of the entries being built, already
     // placed on the same screen; null skips the entry.
     virtual std::unique_ptr<MenuPanelCore> makeSubmenu(size_t position) = 0;

@@ -35,6 +35,11 @@ void OverlayWidgets::init(ScreenView& view, const Settings& settings, HINSTANCE 
     noticeLabel.place(owner);
     noticeLabel.init(kNoticeLabelInset, &settings.noticeTicks, view.labelFont(), settings.drawShadow != 0);
 
+    // Built once, from the command menu (sub-menu 0 of menu 125); hidden until a right click.
+    menuPanel.place(owner);
+    menuPanel.build(GetSubMenu(view.menu(), 0));
+    menuPanel.setShadow(settings.drawShadow != 0);
+
     for (UnlessFixed* gate : {&magnifierDrawn_, &noticeDrawn_, &pointerLabelDrawn_, &menuPanelDrawn_})
         gate->link(&view.fixed);
     sourceOutline_.link(&settings);
@@ -47,6 +52,7 @@ void OverlayWidgets::applySettings(const Settings& settings) {
     toolPanel.setVisible(settings.toolPanelShown != 0);
     pointerLabel.setShadow(settings.drawShadow != 0);
     noticeLabel.setShadow(settings.drawShadow != 0);
+    menuPanel.setShadow(settings.drawShadow != 0);
 }
 
 void OverlayWidgets::attach(ScreenView& view) {

@@ -13,29 +13,10 @@
 #include "shell/rect.h"
 #include "widgets/info_label_win32.h"
 #include "widgets/magnifier_win32.h"
+#include "widgets/menu_panel_win32.h"
 #include "widgets/tool_panel_win32.h"
 
 namespace zel {
-
-// What every widget here shares until it has its own geometry: hidden, nothing to repaint.
-class PendingWidget : public Overlay {
-public:
-    bool visible() const override { return false; }
-    Rect dirtyRect() override { return {}; }
-    void draw(HDC) override {}
-    void setVisible(bool) {}
-};
-
-class MenuPanel : public PendingWidget {
-public:
-    void moveTo(int x, int y) {}
-    void pointerMoved(int x, int y) {}
-    void pointerReleased(int x, int y) {}
-    // The chosen command, 0 for none.
-    int chosenCommand() { return 0; }
-    // The check marks of the format and mode items follow the settings.
-    void refreshChecks(const Settings& settings) {}
-};
 
 // An overlay drawn only while fixed mode is off; its repaint area is asked for all the same, so
 // it is cleared when fixed mode starts.

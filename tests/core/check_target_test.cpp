@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/command_ids.h"
 #include "app/command_table.h"
+#include "resources/command_ids.h"
 #include "settings/format_select.h"
 #include "settings/settings.h"
 #include "tests/core/menu_test_panel.h"
@@ -21,14 +21,8 @@ using test::CommandMenu;
 using test::FakeMeasurer;
 using test::TestPanel;
 
-constexpr MenuCheckIds kIds = {
-    {IDM_FORMAT_BMP, IDM_FORMAT_PNG, IDM_FORMAT_JPEG},
-    {IDM_FORMAT_BMP_24, IDM_FORMAT_BMP_16_565, IDM_FORMAT_BMP_16_555, IDM_FORMAT_BMP_8},
-    {IDM_FORMAT_PNG_24, IDM_FORMAT_PNG_8},
-    {IDM_FORMAT_JPEG_HIGH, IDM_FORMAT_JPEG_STANDARD, IDM_FORMAT_JPEG_MEDIUM, IDM_FORMAT_JPEG_LOW},
-    IDM_MAGNIFIER,
-    IDM_TASK_TRAY,
-};
+// The program's own table, so a wrong entry in it shows in the cases below.
+constexpr const MenuCheckIds& kIds = kMenuCheckIds;
 
 // Every setCheck in order, and the marks it leaves.
 class Recorder : public CheckTarget {

@@ -21,6 +21,7 @@
 #include "output/image_file.h"
 #include "output/image_library.h"
 #include "output/image_writer.h"
+#include "output/png_writer.h"
 
 namespace zel {
 namespace {
@@ -284,6 +285,33 @@ TEST_F(ImageWriterTest, PngOfWindowsBesideAPhotoStaysExact) {
     ExpectSamePixels(*img, d);
 }
 
+// Both deflate paths (one libdeflate call, zlib band by band) with every filter, on 24-bit rows and
+// on palette rows: the filter bytes, the IDAT framing and the CRCs as libpng checks them.
+TEST_F(ImageWriterTest, PngOfEveryFilterAndDeflatePathDecodesExactly) {
+    const struct { PngDeflate deflate; const char* name; } engines[] = {{PngDeflate::kLibdeflate, "libdeflate"},
+                                                                        {PngDeflate::kZlib, "zlib"}};
+    const PngFilter filters[] = {PngFilter::kAuto,    PngFilter::kNone,  PngFilter::kSub,    PngFilter::kUp,
+                                 PngFilter::kAverage, PngFilter::kPaeth, PngFilter::kEntropy};
+    auto desk = Desktop(400, 160);
+    auto palette = Desktop(123, 70);
+    ASSERT_TRUE(palette->to8());
+    for (const Image* img : {desk.get(), palette.get()})
+        for (const auto& e : engines)
+            for (PngFilter f : filters)
+                for (int level : {1, 6, 12}) {
+                    SCOPED_TRACE(std::string(e.name) + " filter " + std::to_string(int(f)) + " level " +
+                                 std::to_string(level) + " bits " + std::to_string(img->bitCount()));
+                    PngSettings s = DefaultPngSettings(img->bitCount());
+                    s.deflate = e.deflate, s.filter = f, s.level = level;
+                    s.photoShare = 2;  // the whole-image path even for this photo-heavy picture
+                    const std::string p = path("f.png");
+                    ASSERT_TRUE(WritePngWith(*img, p.c_str(), s));
+                    Decoded d;
+                    ASSERT_TRUE(DecodePng(p, d));
+                    ExpectSamePixels(*img, d);
+                }
+}
+
 std::unique_ptr<Image> Smooth(int w, int h) {
     std::vector<std::uint8_t> bgr(std::size_t(w) * h * 3);
     for (int y = 0; y < h; ++y)
@@ -330,6 +358,62 @@ TEST_F(ImageWriterTest, JpegIsBaselineWithTheQualityAsked) {
     bool progressive = true;
     ASSERT_TRUE(DecodeJpeg(path("b.jpg"), d, progressive));
     EXPECT_GT(Psnr(*img, d), 30.0);
+}
+
+// libjpeg's encoder with its standard tables, from the same BGR rows.
+bool StandardJpeg(const Image& img, const std::string& p, int quality) {
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    if (!f) return false;
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = JDIMENSION(img.width());
+    c.image_height = JDIMENSION(img.height());
+    c.input_components = 3;
+    c.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<std::uint8_t> row(std::size_t(img.width()) * 3);
+    while (c.next_scanline < c.image_height) {
+        img.rowToBgr(int(c.next_scanline), row.data());
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    return std::fclose(f) == 0;
+}
+
+// The Huffman tables come from a sample of the MCU rows: rows the sample skipped, with symbols it
+// never saw (noise below flat strips), still encode, and decode to the standard encode's pixels.
+TEST_F(ImageWriterTest, JpegTablesCoverRowsTheSampleSkipped) {
+    struct Case { int w, h; };
+    for (const Case& c : {Case{64, 300}, Case{1, 1}, Case{17, 15}, Case{300, 17}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        std::vector<std::uint8_t> bgr(std::size_t(c.w) * c.h * 3);
+        unsigned seed = 3;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    seed = seed * 1103515245 + 12345;
+                    // Every eighth strip of 16 rows flat, the others noise.
+                    bgr[(std::size_t(y) * c.w + x) * 3 + k] = (y / 16) % 8 == 0 ? 128 : std::uint8_t(seed >> 16);
+                }
+        auto img = Image::FromRows24(c.w, c.h, bgr.data(), std::ptrdiff_t(c.w) * 3);
+        for (int q : {20, 100}) {
+            ASSERT_TRUE(WriteJpeg(*img, path("s.jpg").c_str(), q));
+            ASSERT_TRUE(StandardJpeg(*img, path("r.jpg"), q));
+            Decoded ours, standard;
+            bool progressive = true;
+            ASSERT_TRUE(DecodeJpeg(path("s.jpg"), ours, progressive));
+            EXPECT_FALSE(progressive);
+            ASSERT_TRUE(DecodeJpeg(path("r.jpg"), standard, progressive));
+            EXPECT_EQ(ours.rgb, standard.rgb) << "quality " << q;
+        }
+    }
 }
 
 TEST_F(ImageWriterTest, AFailedWriteReportsFalseAndLeavesNoFile) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_ids.h"
+#include "resources/command_ids.h"
 #include "tests/core/menu_test_panel.h"
 
 namespace zel {

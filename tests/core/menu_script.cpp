@@ -246,7 +246,7 @@ std::vector<MenuEntry> ProgramMenu(int32_t menuId) {
         return {};
     }
     Defines defines;
-    for (const char* header : {"app/command_ids.h", "resources/resource_ids.h"}) {
+    for (const char* header : {"resources/command_ids.h", "resources/resource_ids.h"}) {
         const std::string text = ReadSourceFile(header);
         if (text.empty()) ADD_FAILURE() << "cannot read " << header;
         defines.merge(ParseDefines(text));

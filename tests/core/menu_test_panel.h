@@ -37,16 +37,17 @@ public:
         return w;
     }
 
-    std::optional<TextSize> measure(std::string_view text) override {
+    bool measure(std::string_view text, TextExtent& extent) override {
         ++calls;
-        if (failOn && text == *failOn) return std::nullopt;
-        return TextSize{Width(text), kHeight};
+        if (failOn && text == *failOn) return false;
+        extent = {Width(text), kHeight};
+        return true;
     }
 };
 
 class TestPanel : public MenuPanelCore {
 public:
-    PanelGeometry geometry;
+    OverlayGeometry geometry;
     // The window system's menu as the marks are mirrored into it.
     std::map<int32_t, bool>* systemMarks = nullptr;
 
@@ -54,8 +55,8 @@ public:
         placePanel(screenW, screenH);
     }
 
-    PanelGeometry& box() override { return geometry; }
-    const PanelGeometry& box() const override { return geometry; }
+    OverlayGeometry& box() override { return geometry; }
+    const OverlayGeometry& box() const override { return geometry; }
     std::unique_ptr<MenuPanelCore> makeSubmenu(size_t) override {
         auto sub = std::make_unique<TestPanel>(screenW_, screenH_);
         sub->geometry.setShadow(geometry.shadow != 0);

@@ -11,6 +11,8 @@ import harness  # noqa: E402
 def pytest_addoption(parser):
     parser.addoption("--exe", required=True, help="path of zelkovar.exe")
     parser.addoption("--poke", default=None, help="path of poke.exe (the task bar's stand-in)")
+    parser.addoption("--pm-only-exe", default=None,
+                     help="path of zelkovar.exe built with the test-only manifest (dpiAware true/pm alone)")
 
 
 @pytest.fixture

@@ -50,13 +50,16 @@ def window_boxes(desk, *names, border=2):
 
 
 class Desk:
-    def __init__(self, poke=None):
+    def __init__(self, poke=None, width=WIDTH, height=HEIGHT, registry=()):
+        """`registry`: `wine reg add` argument lists applied to the prefix before Wine's desktop
+        starts (settings such as the display's DPI are read when it starts)."""
         self.poke_exe = poke
+        self.width, self.height = width, height
         self.tmp = Path(tempfile.mkdtemp(prefix="zel-e2e-"))
         self.procs = []
         rfd, wfd = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
             pass_fds=(wfd,), stderr=subprocess.DEVNULL)
         os.close(wfd)
         with os.fdopen(rfd) as f:
@@ -68,6 +71,10 @@ class Desk:
                         WINEDEBUG="-all", LANG="ja_JP.UTF-8", LC_ALL="ja_JP.UTF-8",
                         WINEDLLOVERRIDES="mscoree,mshtml=")
         self.pictures = {}
+        for args in registry:
+            self.reg("add", *args, "/f")
+        if registry:
+            subprocess.run(["wineserver", "-w"], env=self.env)
         # Wine's desktop paints the root window black when it starts: keep it running for the
         # whole desk, and put pictures on the root only after it painted (grey until then).
         self.show_picture_nowait("blank")
@@ -83,7 +90,7 @@ class Desk:
                 if not self._explorer_running():
                     return False
                 since.append(time.monotonic())
-            if self.screenshot().getpixel((WIDTH // 2, HEIGHT // 2)) == (0, 0, 0):
+            if self.screenshot().getpixel((self.width // 2, self.height // 2)) == (0, 0, 0):
                 return True
             return time.monotonic() - since[0] > 3
         wait_for("Wine's desktop", desktop_up, timeout=90, interval=0.1)
@@ -106,12 +113,13 @@ class Desk:
         """The desktop picture `variant` as an RGB image (made once per desk)."""
         if variant not in self.pictures:
             path = self.tmp / f"desktop{variant}.png"
-            if variant not in _PICTURES:
+            key = (variant, self.width, self.height)
+            if key not in _PICTURES:
                 # Grey, so Wine's black desktop is seen when it arrives.
-                _PICTURES[variant] = (Image.new("RGB", (WIDTH, HEIGHT), (128, 128, 128)) if variant == "blank"
-                                      else desktop.coordinates(WIDTH, HEIGHT) if variant == "coordinates"
-                                      else desktop.make(WIDTH, HEIGHT, variant))
-            _PICTURES[variant].save(path)
+                _PICTURES[key] = (Image.new("RGB", (self.width, self.height), (128, 128, 128)) if variant == "blank"
+                                  else desktop.coordinates(self.width, self.height) if variant == "coordinates"
+                                  else desktop.make(self.width, self.height, variant))
+            _PICTURES[key].save(path)
             self.pictures[variant] = path
         return Image.open(self.pictures[variant]).convert("RGB")
 
@@ -173,6 +181,12 @@ class Desk:
         assert self.poke_exe, "run with --poke"
         return subprocess.run(["wine", self.poke_exe, *map(str, args)], env=self.env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+
+    def poke_output(self, *args):
+        """Runs poke.exe and returns (exit code, what it printed)."""
+        assert self.poke_exe, "run with --poke"
+        r = subprocess.run(["wine", self.poke_exe, *map(str, args)], env=self.env, capture_output=True, text=True)
+        return r.returncode, r.stdout
 
     def clipboard(self, target):
         """The X clipboard's content as `target` (e.g. image/bmp), read while its owner runs."""
@@ -241,17 +255,17 @@ class Program:
     def main_window(self, timeout=20.0):
         """The full-screen window (the notice is captioned the same, so tell them apart by size)."""
         def find():
-            return [w for w in self.desk.windows("ZELKOVAR") if w[3] == WIDTH and w[4] == HEIGHT]
+            return [w for w in self.desk.windows("ZELKOVAR") if w[3] == self.desk.width and w[4] == self.desk.height]
         return wait_for("the full-screen window", find, timeout)[0]
 
     def notice(self, timeout=20.0):
         def find():
-            return [w for w in self.desk.windows("ZELKOVAR") if w[3] < WIDTH or w[4] < HEIGHT]
+            return [w for w in self.desk.windows("ZELKOVAR") if w[3] < self.desk.width or w[4] < self.desk.height]
         return wait_for("the notice", find, timeout)[0]
 
     def no_notice(self, settle=1.0):
         time.sleep(settle)
-        return not [w for w in self.desk.windows("ZELKOVAR") if w[3] < WIDTH or w[4] < HEIGHT]
+        return not [w for w in self.desk.windows("ZELKOVAR") if w[3] < self.desk.width or w[4] < self.desk.height]
 
     def running(self):
         return self.proc is not None and self.proc.poll() is None

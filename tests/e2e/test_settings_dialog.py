@@ -5,8 +5,9 @@ folder, the folder browser's Cancel keeps the text. The file is read by offsets 
 Pillow, never with the program's own code."""
 import io
 import struct
+import time
 
-from PIL import Image
+from PIL import Image, ImageChops
 
 import harness
 from harness import wait_for
@@ -16,7 +17,8 @@ SETTINGS_COMMAND = 40026
 # Rectangles of the fields in dialog units (left, top, width, height), as the template has them.
 FIELDS = {"quality1": (245, 185, 30, 12), "grid": (375, 103, 30, 12), "side": (375, 20, 30, 12), "number": (265, 20, 30, 12),
           "digits": (265, 37, 30, 12), "name": (265, 55, 30, 12), "folder": (245, 74, 40, 12),
-          "browse": (285, 74, 10, 11), "reset": (200, 120, 95, 10)}
+          "browse": (285, 74, 10, 11), "reset": (200, 120, 95, 10),
+          "button0": (10, 20, 91, 10), "button1": (10, 35, 86, 10)}
 # Wine's frame around a dialog's client area: borders and caption, in pixels.
 FRAME_SIDE, FRAME_TOP = 3, 22
 
@@ -160,3 +162,49 @@ def test_the_folder_browsers_cancel_keeps_the_folder_text(desk, program):
     closed(desk)
     exit_program(desk, program)
     assert program.settings_path.read_bytes() == before
+
+
+def test_the_panel_and_the_magnifier_taken_with_ok_show_at_once_from_the_menu_and_from_the_panels_button(desk, program):
+    from test_fixed_mode import ICON, PITCH, icons_problem, panel_box
+
+    def panel_shows(buttons):
+        desk.xdotool("mousemove", 900, 500)  # no button lifted under the pointer
+        wait_for(f"the panel with buttons {buttons}", lambda: icons_problem(desk.screenshot(), buttons, panel_box(buttons)) is None,
+                 timeout=10)
+
+    def magnifier_width():
+        """Width of what covers the desktop picture right of the selection, where the pointer is."""
+        area = (600, 200, 1280, 800)
+        time.sleep(0.6)
+        return ImageChops.difference(desk.screenshot().crop(area), picture.crop(area)).getbbox()
+
+    picture = desk.show_picture(0)
+    start(desk, program, toolPanelShown=1, magnifierShown=1, magnification=3, magnifierRadius=12)
+    select(desk, DRAG)
+    panel_shows([0, 3, 6, 11, 17, 19])
+    before = magnifier_width()
+
+    # The command the menu sends: one button more, and a magnifier of side 41 instead of 25.
+    dialog = open_dialog(desk, program)
+    click(desk, dialog, "button1")
+    type_into(desk, dialog, "side", "41")
+    desk.key("Return")
+    closed(desk)
+    panel_shows([0, 1, 3, 6, 11, 17, 19])
+    after = magnifier_width()
+    assert before and after
+    assert (after[2] - after[0]) - (before[2] - before[0]) == (41 - 25) * 3, (before, after)
+
+    # The panel's own "設定", the sixth button now: one button less.
+    box = panel_box([0, 1, 3, 6, 11, 17, 19])
+    desk.xdotool("mousemove", box[0] + PITCH * 5 + ICON // 2, box[1] + ICON // 2, "click", 1)
+    dialog = wait_for("the settings dialog", lambda: desk.windows("設定"))[0]
+    click(desk, dialog, "button0")
+    desk.key("Return")
+    closed(desk)
+    panel_shows([1, 3, 6, 11, 17, 19])
+
+    exit_program(desk, program)
+    flags = struct.unpack_from("<20i", program.settings_path.read_bytes(), 484)
+    assert [i for i, on in enumerate(flags) if on] == [1, 3, 6, 11, 17, 19]
+    assert harness.read_settings(program.settings_path)["magnifierRadius"] == 20

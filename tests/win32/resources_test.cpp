@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
+#include "resources/version.h"
 #include "screen/frame_patterns.h"
 #include "shell/gdi_owner_win32.h"
 #include "tests/win32/ansi_text_win32.h"
@@ -48,7 +49,7 @@ struct MenuRow {
 
 constexpr bool kPopup = true, kItem = false, kChecked = true, kPlain = false;
 
-// Identifiers as numbers, so a wrong definition in app/command_ids.h shows here too (the
+// Identifiers as numbers, so a wrong definition in resources/command_ids.h shows here too (the
 // resource identifiers below are written the same way).
 const MenuRow kMenuRows[] = {
     {0, 0, u8"popup", kPopup, kPlain},
@@ -478,11 +479,14 @@ TEST(Resources, VersionNamesTheProgram) {
     ASSERT_TRUE(VerQueryValueA(data.data(), "\\StringFileInfo\\041104B0\\ProductName", &value, &length));
     EXPECT_STREQ(static_cast<const char*>(value), "ZELKOVAR");
     ASSERT_TRUE(VerQueryValueA(data.data(), "\\StringFileInfo\\041104B0\\FileVersion", &value, &length));
-    EXPECT_STREQ(static_cast<const char*>(value), "0.87");
+    EXPECT_STREQ(static_cast<const char*>(value), ZEL_VERSION_TEXT);
+    ASSERT_TRUE(VerQueryValueA(data.data(), "\\StringFileInfo\\041104B0\\ProductVersion", &value, &length));
+    EXPECT_STREQ(static_cast<const char*>(value), ZEL_VERSION_TEXT);
     ASSERT_TRUE(VerQueryValueA(data.data(), "\\", &value, &length));
     const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(87, 0));
-    EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(87, 0));
+    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(ZEL_VERSION_MINOR, ZEL_VERSION_MAJOR));
+    EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, ZEL_VERSION_PATCH));
+    EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(ZEL_VERSION_MINOR, ZEL_VERSION_MAJOR));
 }
 
 TEST(Resources, ManifestAsksForPerMonitorAwarenessAndCommonControls6) {

@@ -1,5 +1,5 @@
 // The screen view's composition and invalidation walk one overlay list, and fixed mode hands the
-// frame ring to the window as its shape.
+// frame ring and the tool panel's area to the window as its shape.
 #include "screen/screen_view_win32.h"
 
 #include <gtest/gtest.h>
@@ -84,30 +84,65 @@ TEST_F(ScreenViewTest, CompositionAndInvalidationWalkTheSameOverlaysInOrder) {
     EXPECT_EQ(hidden.asked, 1);
 }
 
-TEST_F(ScreenViewTest, FixedModeGivesTheWindowAFreshFrameRingAsItsShape) {
-    app.window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, app.instance, nullptr);
-    ASSERT_NE(app.window, nullptr);
-    view.selection.left = 20;
-    view.selection.top = 30;
-    view.selection.width = 40;
-    view.selection.height = 50;
-    view.setFixed(true);
+class FixedShapeTest : public ScreenViewTest {
+protected:
+    void SetUp() override {
+        ScreenViewTest::SetUp();
+        app.window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 400, 400, nullptr, nullptr, app.instance, nullptr);
+        ASSERT_NE(app.window, nullptr);
+        view.selection.left = 20;
+        view.selection.top = 30;
+        view.selection.width = 40;
+        view.selection.height = 50;
+    }
+    void TearDown() override {
+        if (app.window) DestroyWindow(app.window);
+        app.window = nullptr;
+    }
+    // The window's shape now, or null when it has none.
+    OwnedRegion shape() {
+        OwnedRegion r(CreateRectRgn(0, 0, 0, 0));
+        if (GetWindowRgn(app.window, r.get()) == ERROR) r.reset();
+        return r;
+    }
+};
+
+TEST_F(FixedShapeTest, ShapeIsTheFrameRingUnitedWithThePanel) {
+    const Rect panel = RectFromSize(21, 80, 30, 32);
+    view.setFixed(true, panel);
     EXPECT_TRUE(view.fixed);
+    OwnedRegion want = view.selection.makeFrameRegion();
+    OwnedRegion panelRegion(CreateRectRgn(panel.left, panel.top, panel.right, panel.bottom));
+    CombineRgn(want.get(), want.get(), panelRegion.get(), RGN_OR);
+    OwnedRegion got = shape();
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(EqualRgn(got.get(), want.get()));
+    EXPECT_FALSE(PtInRegion(got.get(), 20, 30)) << "the selected pixels are a hole";
+    EXPECT_TRUE(PtInRegion(got.get(), 50, 111)) << "the panel with its shadow";
+}
 
-    OwnedRegion shape(CreateRectRgn(0, 0, 0, 0));
-    ASSERT_NE(GetWindowRgn(app.window, shape.get()), ERROR);
-    EXPECT_TRUE(PtInRegion(shape.get(), 19, 30)) << "the ring left of the selection";
-    EXPECT_FALSE(PtInRegion(shape.get(), 20, 30)) << "the selected pixels are a hole";
-    EXPECT_FALSE(PtInRegion(shape.get(), 17, 30)) << "outside the two-pixel ring";
-
-    // Setting the shape twice and taking it away leave the window with its full rectangle; the
-    // regions the window owned were its to free (a double free would fail the next calls).
+TEST_F(FixedShapeTest, RebuiltForEachSelectionAndGoneWhenOff) {
     view.setFixed(true);
+    // Moved by the arrow keys: the next shape follows; the one replaced was the window's to free
+    // (a double free would fail the calls after it).
+    view.selection.nudge(8, 0);
+    view.setFixed(true);
+    OwnedRegion got = shape();
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(PtInRegion(got.get(), 27, 30)) << "the ring left of the moved selection";
+    EXPECT_FALSE(PtInRegion(got.get(), 19, 30)) << "no ring left where the selection was";
+
+    // Empty selection and no panel: nothing of the old picture shows.
+    view.selection.clear();
+    view.setFixed(true);
+    got = shape();
+    ASSERT_TRUE(got);
+    RECT box{};
+    EXPECT_EQ(GetRgnBox(got.get(), &box), NULLREGION);
+
     view.setFixed(false);
     EXPECT_FALSE(view.fixed);
-    EXPECT_EQ(GetWindowRgn(app.window, shape.get()), ERROR) << "no shape any more";
-    DestroyWindow(app.window);
-    app.window = nullptr;
+    EXPECT_FALSE(shape()) << "the full rectangle again";
 }
 
 }  // namespace
