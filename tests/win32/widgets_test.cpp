@@ -485,6 +485,11 @@ TEST_F(ClippedPaintTest, ClippedPaintEqualsFullRecompositionAfterEveryStep) {
                  t.widgets.tick();
              }
          }},
+        {"the menu opens and a row is highlighted", [](ClippedPaintTest& t) {
+             t.widgets.menuPanel.openAt(600, 300);
+             t.widgets.menuPanel.pointerMoved(620, 310);
+         }},
+        {"the menu closes with a choice", [](ClippedPaintTest& t) { t.widgets.menuPanel.chooseAt(620, 310); }},
         {"the selection moves by a key", [](ClippedPaintTest& t) {
              t.view.selection.nudge(-7, 3);
              t.widgets.positionMagnifier(0, 0, false, true);
