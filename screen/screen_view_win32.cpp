@@ -1,5 +1,7 @@
 #include "screen/screen_view_win32.h"
 
+#include <algorithm>
+
 #include "resources/resource_ids.h"
 #include "screen/auto_select.h"
 #include "screen/fixed_shape.h"
@@ -20,6 +22,19 @@ void InvalidateDirty(const Rect& dirty) {
 }
 
 }  // namespace
+
+std::vector<Rect> ClipRectangles(HDC dc, int width, int height) {
+    const Rect whole{0, 0, width, height};
+    OwnedRegion clip(CreateRectRgn(0, 0, 0, 0));
+    if (!clip || GetClipRgn(dc, clip.get()) != 1) return {whole};
+    std::vector<Rect> out;
+    for (const RECT& rect : RegionRectangles(clip.get())) {
+        const Rect r{std::max<int>(rect.left, 0), std::max<int>(rect.top, 0), std::min<int>(rect.right, width),
+                     std::min<int>(rect.bottom, height)};
+        if (!r.empty()) out.push_back(r);
+    }
+    return out;
+}
 
 bool ScreenView::Init(const Settings& s) {
     screenWidth_ = GetSystemMetrics(SM_CXSCREEN);
@@ -66,8 +81,11 @@ void ScreenView::grabScreen() {
 
 void ScreenView::drawSnapshot(HDC target) {
     MemoryDC memory;
-    if (memory.attach(displayDC_.get(), snapshot_.bitmap()))
-        BitBlt(target, 0, 0, screenWidth_, screenHeight_, memory.dc(), 0, 0, SRCCOPY);
+    if (!memory.attach(displayDC_.get(), snapshot_.bitmap())) return;
+    // A copy between two pixel formats converts the whole source rectangle before the clip
+    // applies: with a clip, copy each of its rectangles alone so a paint costs its own area.
+    for (const Rect& r : ClipRectangles(target, screenWidth_, screenHeight_))
+        BitBlt(target, r.left, r.top, r.width(), r.height(), memory.dc(), r.left, r.top, SRCCOPY);
 }
 
 void ScreenView::compose(HDC target, bool fixedColors) {
@@ -76,7 +94,11 @@ void ScreenView::compose(HDC target, bool fixedColors) {
     overlays_.draw(target);
 }
 
-void ScreenView::invalidateFrame() { InvalidateDirty(selection.frameDirtyRect()); }
+void ScreenView::invalidateFrame() {
+    // The ring alone: the selection's inside is the same snapshot whatever the frame does, and at
+    // 4K it would be most of every tick's repaint.
+    for (const Rect& strip : selection.frameDirtyStrips()) InvalidateDirty(strip);
+}
 
 void ScreenView::invalidateOverlays() {
     invalidateFrame();
@@ -84,9 +106,13 @@ void ScreenView::invalidateOverlays() {
 }
 
 void ScreenView::setFixed(bool on, const Rect& panelArea, bool panelShown) {
+    const bool changed = fixed != on;
     fixed = on;
     HWND window = AppWindow();
     if (!window) return;
+    // The frame's colours, the widgets fixed mode leaves out and the panel's box all change at
+    // once; a repaint asks only for what changed since the last one, so this one takes it all.
+    if (changed) InvalidateRect(window, nullptr, FALSE);
     if (!on) {
         // No shape gives the window its full rectangle back; the system frees the old one.
         SetWindowRgn(window, nullptr, TRUE);

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "output/image_buffer.h"
 #include "output/region_grabber_win32.h"
 #include "screen/overlay_win32.h"
@@ -14,6 +16,10 @@
 #include "shell/rect.h"
 
 namespace zel {
+
+// The rectangles of the DC's clip region cut to (0, 0, width, height), or that whole area when
+// the DC has no clip region.
+std::vector<Rect> ClipRectangles(HDC dc, int width, int height);
 
 class ScreenView {
 public:

@@ -146,6 +146,28 @@ void SelectionGeometry::clamp() {
     top = std::min(top, maxHeight - height);
 }
 
+SelectionGeometry::FrameLook SelectionGeometry::frameLook() const {
+    return {frameRect(), bounds(), phase, {frameColor(false), frameBackColor(false), frameColor(true), frameBackColor(true)}};
+}
+
+std::vector<Rect> SelectionGeometry::frameDirtyStrips() {
+    std::vector<Rect> strips;
+    const FrameLook now = frameLook();
+    if (now == lastLook_) return strips;
+    auto ring = [&](const Rect& outer, const Rect& inner) {
+        if (outer.empty()) return;
+        // An empty selection has no inside to leave out.
+        const Rect in = inner.empty() ? Rect{outer.left, outer.top, outer.left, outer.top} : inner;
+        for (const Rect& r : {Rect{outer.left, outer.top, outer.right, in.top}, Rect{outer.left, in.bottom, outer.right, outer.bottom},
+                              Rect{outer.left, in.top, in.left, in.bottom}, Rect{in.right, in.top, outer.right, in.bottom}})
+            if (!r.empty()) strips.push_back(r);
+    };
+    if (!(lastLook_.outer == now.outer && lastLook_.inner == now.inner)) ring(lastLook_.outer, lastLook_.inner);
+    ring(now.outer, now.inner);
+    lastLook_ = now;
+    return strips;
+}
+
 Rect SelectionGeometry::frameRect() const {
     const int64_t w = frameWidth();
     return {Saturate(left - w), Saturate(top - w), Saturate(int64_t{left} + width + w),

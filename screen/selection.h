@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "settings/settings.h"
 #include "shell/rect.h"
@@ -80,11 +81,25 @@ public:
     Rect frameRect() const;
     // The area to invalidate for the frame: the union with what the previous call returned.
     Rect frameDirtyRect() { return frameDirty_.refresh(frameRect()); }
+    // What the frame needs repainted since the previous call, without the selection's inside,
+    // which the frame never paints: nothing while the frame looks the same (place, width, phase,
+    // colours), else the four strips of the old ring and of the new one (empty strips left out).
+    // Remembered apart from frameDirtyRect.
+    std::vector<Rect> frameDirtyStrips();
     void advancePhase() { phase = ((phase & 3) + 1) & 3; }
 
 private:
     const Settings* settings_ = &Settings::Defaults();
     DirtyTracker frameDirty_;
+    struct FrameLook {
+        Rect outer;
+        Rect inner;
+        int32_t phase = -1;
+        uint32_t colors[4] = {};
+        bool operator==(const FrameLook&) const = default;
+    };
+    FrameLook frameLook() const;
+    FrameLook lastLook_;
 };
 
 }  // namespace zel

@@ -34,6 +34,14 @@ void Selection::drawFrame(HDC dc, bool fixed) const {
     RECT clip{};
     if (!dc || !brush || GetClipBox(dc, &clip) == ERROR) return;
 
+    // A paint of other parts (a widget moving over the inside) need not draw the frame at all.
+    const Rect outer = frameRect(), inner = bounds();
+    bool seen = false;
+    for (const RECT& strip : {RECT{outer.left, outer.top, outer.right, inner.top}, RECT{outer.left, inner.bottom, outer.right, outer.bottom},
+                              RECT{outer.left, inner.top, inner.left, inner.bottom}, RECT{inner.right, inner.top, outer.right, inner.bottom}})
+        seen = seen || (strip.left < strip.right && strip.top < strip.bottom && RectVisible(dc, &strip));
+    if (!seen) return;
+
     SavedDCState saved(dc);
     SetBkMode(dc, OPAQUE);
     SetTextColor(dc, frameColor(fixed));

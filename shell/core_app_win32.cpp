@@ -80,8 +80,15 @@ bool CoreApp::OnPaint() {
     OnDraw(backBuffer.dc());
     if (clipped) SelectClipRgn(backBuffer.dc(), nullptr);
     HDC dc = BeginPaint(window, &paint);
-    BitBlt(dc, 0, 0, backBuffer.width, backBuffer.height, backBuffer.dc(), backBuffer.originX, backBuffer.originY,
-           SRCCOPY);
+    if (clipped) {
+        // Rectangle by rectangle, as the composition: one whole-surface copy costs the whole surface.
+        for (const RECT& r : RegionRectangles(update.get()))
+            BitBlt(dc, r.left - backBuffer.originX, r.top - backBuffer.originY, r.right - r.left, r.bottom - r.top,
+                   backBuffer.dc(), r.left, r.top, SRCCOPY);
+    } else {
+        BitBlt(dc, 0, 0, backBuffer.width, backBuffer.height, backBuffer.dc(), backBuffer.originX,
+               backBuffer.originY, SRCCOPY);
+    }
     EndPaint(window, &paint);
     return true;
 }

@@ -21,6 +21,16 @@ void FrameRectColor(HDC dc, int x, int y, int width, int height, COLORREF color)
     if (brush) FrameRect(dc, &r, brush.get());
 }
 
+std::vector<RECT> RegionRectangles(HRGN region) {
+    const DWORD size = region ? GetRegionData(region, 0, nullptr) : 0;
+    if (size < sizeof(RGNDATAHEADER)) return {};
+    std::vector<unsigned char> data(size);
+    auto* header = reinterpret_cast<RGNDATA*>(data.data());
+    if (GetRegionData(region, size, header) != size) return {};
+    const auto* rects = reinterpret_cast<const RECT*>(header->Buffer);
+    return std::vector<RECT>(rects, rects + header->rdh.nCount);
+}
+
 void InitLogFont(LOGFONTA* font, const char* faceName, int height) {
     *font = LOGFONTA{};
     font->lfHeight = height;

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace zel {
 
@@ -31,6 +32,9 @@ void InitNotifyIconData(NOTIFYICONDATAA* data, HWND window, UINT id, HICON icon,
 // Empties the clipboard and puts a copy of the bytes on it in the given format; false when the
 // clipboard could not be opened (then it is left untouched) or the data could not be put.
 bool PutClipboardData(const void* data, size_t size, UINT format);
+
+// The rectangles a region is made of; empty for a null or failing region.
+std::vector<RECT> RegionRectangles(HRGN region);
 
 // All four coordinates 0; (5, 5, 5, 5) is empty but not zero.
 bool IsRectZero(const RECT* rect);

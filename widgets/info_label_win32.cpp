@@ -23,8 +23,17 @@ void InfoLabel::show(int px, int py, bool centred, std::string_view text, bool r
     geometry.show(px, py, centred, text, restart, measuring);
 }
 
+Rect InfoLabel::dirtyRect() {
+    const InfoLabelLayout& g = geometry;
+    Look now{g.visible, g.x, g.y, g.outerWidth, g.outerHeight, g.text};
+    const bool same = now == lastLook_;
+    lastLook_ = std::move(now);
+    const Rect dirty = geometry.dirtyRect();
+    return same ? Rect{} : dirty;
+}
+
 void InfoLabel::draw(HDC dc) {
-    if (!geometry.visible || !dc) return;
+    if (!geometry.visible || !dc || !AreaVisible(dc, geometry.area())) return;
     const Rect box = geometry.box();
     SavedDCState saved(dc);
     SetTextColor(dc, RGB(0, 0, 0));

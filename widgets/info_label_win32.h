@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 
 #include "widgets/info_label_layout.h"
@@ -29,10 +30,19 @@ public:
     bool tick() { return geometry.tick(); }
 
     GdiTextMeasurer measurer() const { return GdiTextMeasurer(owner_.displayDC, font_); }
+    // Nothing while the label looks as it did at the last call (the size read-out is shown again
+    // at every pointer move with the same text in the same place).
+    Rect dirtyRect() override;
     void draw(HDC dc) override;
 
 private:
     HFONT font_ = nullptr;
+    struct Look {
+        int32_t visible = -1, x = 0, y = 0, outerWidth = 0, outerHeight = 0;
+        std::string text;
+        bool operator==(const Look&) const = default;
+    };
+    Look lastLook_;
 };
 
 }  // namespace zel

@@ -33,6 +33,7 @@ void Magnifier::setup(int radius, int factor) {
 
 void Magnifier::draw(HDC dc) {
     if (!geometry.visible || !dc || !owner_.snapshot || !owner_.snapshot->bitmap()) return;
+    if (!AreaVisible(dc, geometry.area())) return;
     const int side = geometry.width;
     const Rect outline = selection_ ? geometry.selectionOutline(*selection_) : Rect{};
     castShadow(dc, geometry.x, geometry.y, side, side);

@@ -33,8 +33,15 @@ public:
     void measure();
     // The panel, then the open submenu on top of it.
     void draw(HDC dc) override;
-    // The panel's area and every submenu's that has been open.
-    Rect dirtyRect() override { return MenuPanelCore::dirtyRect(); }
+    // The panel's area and every submenu's that has been open; nothing while it stays hidden
+    // (a paint asks only for what changed, and a hidden panel draws nothing either time).
+    Rect dirtyRect() override {
+        const bool shown = visible();
+        const Rect dirty = MenuPanelCore::dirtyRect();
+        const bool stayedHidden = !shown && !wasShown_;
+        wasShown_ = shown;
+        return stayedHidden ? Rect{} : dirty;
+    }
     // For this panel and every submenu panel.
     void setShadow(bool on) override { setShadowWithSubmenus(on); }
 
@@ -58,6 +65,7 @@ private:
     OwnedFont font_;
     OwnedIcon checkIcon_;
     HMENU menu_ = nullptr;  // the screen view's
+    bool wasShown_ = true;  // so the first call, which covers the whole screen, is reported
 };
 
 }  // namespace zel

@@ -6,9 +6,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "screen/overlay_win32.h"
 #include "shell/dib_section_win32.h"
+#include "shell/gdi_owner_win32.h"
 #include "shell/rect.h"
 
 namespace zel {
@@ -46,11 +48,29 @@ public:
     // Nothing without both strips or while shadowEnabled is false; only pixels inside the
     // strips' capacity are touched.
     void castShadow(HDC dc, int x, int y, int w, int h);
+    // Whether any of the area lies inside the DC's clip: a paint of other parts skips the widget.
+    static bool AreaVisible(HDC dc, const Rect& area);
 
 protected:
     OverlayOwner owner_;
     DibSection shadowBottom_;
     DibSection shadowRight_;
+
+private:
+    // Each strip stays selected into a DC of its own while it exists: a shadow per button and
+    // frame must not make and delete DCs. Declared after the strips, so they go first.
+    struct StripDC {
+        OwnedDC dc;
+        std::optional<ScopedSelect> selected;
+        void reset() {
+            selected.reset();
+            dc.reset();
+        }
+    };
+    bool attachStrip(StripDC& holder, const DibSection& strip);
+    void releaseStripDCs();
+    StripDC bottomDC_;
+    StripDC rightDC_;
 };
 
 // A widget whose position, size and visibility are a core geometry class (OverlayGeometry or one

@@ -13,6 +13,7 @@ bool SourceOutline::visible() const {
 void SourceOutline::draw(HDC dc) {
     const Rect black = magnifier_.geometry.sourceOutlineBlack();
     const Rect white = magnifier_.geometry.sourceOutlineWhite();
+    if (!OverlayWidget::AreaVisible(dc, white)) return;
     FrameRectColor(dc, black.left, black.top, black.width(), black.height(), RGB(0, 0, 0));
     FrameRectColor(dc, white.left, white.top, white.width(), white.height(), RGB(255, 255, 255));
 }

@@ -39,8 +39,12 @@ void ToolPanel::init(const SelectionGeometry* selection, const Settings& setting
 }
 
 bool ToolPanel::setIconStrip(HBITMAP strip) {
+    icons_.release();
     iconStrip_.reset(strip);
-    return strip != nullptr;
+    if (!strip) return false;
+    // Selected once, not at every frame.
+    if (!icons_.attach(owner_.displayDC, strip)) iconStrip_.reset();
+    return static_cast<bool>(iconStrip_);
 }
 
 bool ToolPanel::loadIconStrip(HINSTANCE instance) {
@@ -65,6 +69,23 @@ std::string_view ToolPanel::label(int i) const {
     return i >= 0 && i < kToolButtonCount ? std::string_view(geometry.labels[i]) : std::string_view{};
 }
 
+ToolPanel::Look ToolPanel::look() const {
+    uint32_t mask = 0;
+    for (int i = 0; i < kToolButtonCount; ++i) mask |= geometry.buttonShown(i) ? 1u << i : 0u;
+    const ToolPanelLayout& g = geometry;
+    return {g.visible, g.x, g.y, g.width, g.height, g.outerWidth, g.outerHeight, g.hovered, g.pressed, g.fixed, mask};
+}
+
+Rect ToolPanel::dirtyRect() {
+    if (selection_) geometry.placeBySelection(*selection_);
+    const Look now = look();
+    const bool same = looked_ && now == lastLook_;
+    lastLook_ = now;
+    looked_ = true;
+    const Rect dirty = geometry.dirtyRect();
+    return same ? Rect{} : dirty;
+}
+
 void ToolPanel::draw(HDC dc) {
     if (!geometry.visible) return;
     if (selection_) geometry.placeBySelection(*selection_);
@@ -78,13 +99,13 @@ void ToolPanel::draw(HDC dc) {
         // This frame already holds the snapshot as it was: the box goes here too.
         DrawFixedBox(dc, box);
     }
-    MemoryDC icons;
-    const bool haveIcons = iconStrip_ && icons.attach(owner_.displayDC ? owner_.displayDC : dc, iconStrip_.get());
+    if (!AreaVisible(dc, geometry.area())) return;
+    const bool haveIcons = iconStrip_ && icons_.dc();
     for (const ToolButtonDraw& button : geometry.buttonDraws()) {
         castShadow(dc, button.shadowBox.left, button.shadowBox.top, button.shadowBox.width(),
                    button.shadowBox.height());
         if (haveIcons)
-            BitBlt(dc, button.iconX, button.iconY, kToolIconSize, kToolIconSize, icons.dc(), button.sourceX,
+            BitBlt(dc, button.iconX, button.iconY, kToolIconSize, kToolIconSize, icons_.dc(), button.sourceX,
                    button.sourceY, SRCCOPY);
     }
 }

@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "screen/memory_dc_win32.h"
 #include "screen/selection.h"
 #include "shell/gdi_owner_win32.h"
 #include "widgets/overlay_widget_win32.h"
@@ -48,6 +49,10 @@ public:
     // Button i's name in code page 932 (empty for none).
     std::string_view label(int i) const;
 
+    // Placed at the selection's corner first, so the repaint covers where the next frame draws it;
+    // nothing while the panel looks as it did at the last call (what lies under it is repainted
+    // by whoever changed it, and the composition draws the panel there again).
+    Rect dirtyRect() override;
     // Places the panel at the selection's corner, then draws the buttons (and in fixed mode the
     // grey box, into the snapshot as well so the window shape shows it).
     void draw(HDC dc) override;
@@ -55,6 +60,15 @@ public:
 private:
     const SelectionGeometry* selection_ = nullptr;
     OwnedBitmap iconStrip_;
+    MemoryDC icons_;  // holds iconStrip_ selected; declared after it, so it goes first
+    struct Look {
+        int32_t visible, x, y, width, height, outerWidth, outerHeight, hovered, pressed, fixed;
+        uint32_t shownMask;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const;
+    Look lastLook_{};
+    bool looked_ = false;
     bool shadowDecided_ = false;
 };
 

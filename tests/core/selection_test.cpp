@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "screen/frame_patterns.h"
 
@@ -427,6 +428,50 @@ TEST(SelectionFrame, DirtyRectIsTheUnionWithThePreviousCall) {
     // The empty selection's frame area still counts, so the old frame is repainted away.
     EXPECT_EQ(s.frameDirtyRect(), (Rect{-5, -5, 165, 140}));
     EXPECT_EQ(s.frameDirtyRect(), (Rect{-5, -5, 5, 5}));
+}
+
+// Every pixel the strips cover, to compare with the rings they stand for.
+bool Covered(const std::vector<Rect>& strips, int x, int y) {
+    for (const Rect& r : strips)
+        if (r.contains(x, y)) return true;
+    return false;
+}
+
+TEST(SelectionFrame, DirtyStripsCoverTheOldAndTheNewRingOnlyWhenTheFrameChanged) {
+    Settings set = Settings::Defaults();
+    set.frameWidth = 2;
+    SelectionGeometry s = Make(100, 100, 50, 40);
+    s.linkSettings(&set);
+    auto inRing = [](const Rect& outer, const Rect& inner, int x, int y) {
+        return outer.contains(x, y) && !inner.contains(x, y);
+    };
+    struct Step {
+        const char* what;
+        void (*change)(SelectionGeometry&, Settings&);
+        bool changed;
+    } steps[] = {
+        {"first call", [](SelectionGeometry&, Settings&) {}, true},
+        {"unchanged", [](SelectionGeometry&, Settings&) {}, false},
+        {"next phase", [](SelectionGeometry& g, Settings&) { g.advancePhase(); }, true},
+        {"new colour", [](SelectionGeometry&, Settings& t) { t.frameColors.frameBackColor = 0x123456; }, true},
+        {"moved", [](SelectionGeometry& g, Settings&) { g.nudge(10, -5); }, true},
+        {"wider frame", [](SelectionGeometry&, Settings& t) { t.frameWidth = 5; }, true},
+        {"cleared", [](SelectionGeometry& g, Settings&) { g.clear(); }, true},
+    };
+    Rect lastOuter, lastInner;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(s, set);
+        const Rect outer = s.frameRect(), inner = s.bounds();
+        const std::vector<Rect> strips = s.frameDirtyStrips();
+        for (int y = -10; y < 160; ++y)
+            for (int x = -10; x < 180; ++x) {
+                const bool needed =
+                    step.changed && (inRing(outer, inner, x, y) || inRing(lastOuter, lastInner, x, y));
+                ASSERT_EQ(Covered(strips, x, y), needed) << x << ", " << y;
+            }
+        lastOuter = outer, lastInner = inner;
+    }
 }
 
 TEST(SelectionFrame, NegativeFrameWidthDrawsNoRing) {

@@ -33,6 +33,17 @@ def make(width=1280, height=800, variant=0):
     return img
 
 
+def coordinates(width=1280, height=800):
+    """Every pixel tells where it is: red and green the low bytes of x and y, blue their high bits."""
+    img = Image.new("RGB", (width, height))
+    img.putdata([coordinate_pixel(x, y) for y in range(height) for x in range(width)])
+    return img
+
+
+def coordinate_pixel(x, y):
+    return (x & 255, y & 255, ((x >> 8) & 15) | (((y >> 8) & 15) << 4))
+
+
 if __name__ == "__main__":
     out = sys.argv[1]
     w, h = (int(v) for v in (sys.argv[2] if len(sys.argv) > 2 else "1280x800").split("x"))

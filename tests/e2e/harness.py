@@ -117,6 +117,7 @@ class Desk:
             if key not in _PICTURES:
                 # Grey, so Wine's black desktop is seen when it arrives.
                 _PICTURES[key] = (Image.new("RGB", (self.width, self.height), (128, 128, 128)) if variant == "blank"
+                                  else desktop.coordinates(self.width, self.height) if variant == "coordinates"
                                   else desktop.make(self.width, self.height, variant))
             _PICTURES[key].save(path)
             self.pictures[variant] = path
