@@ -253,3 +253,47 @@ def test_the_panels_fix_button_leaves_minimize_alone_and_the_ring_follows_the_ar
     desk.xdotool("windowfocus", full_screen_shown(desk)[0][0])
     desk.key("Escape")
     assert program.wait_exit(20) == 0
+
+
+def popup_box(desk):
+    """The screen rectangle of the shown standard popup menu (class "#32768"), or None."""
+    _, out = desk.poke_output("windows")
+    for line in out.splitlines():
+        cls, _, visible, rect = line.split("|")
+        if cls == "#32768" and visible == "1":
+            return tuple(map(int, rect.split()))
+    return None
+
+
+def test_a_right_click_on_the_ring_opens_the_standard_popup_and_its_choices_run(desk, program):
+    desk.show_picture(0)
+    folder = save_folder(desk)
+    main = start(desk, program, folder)
+    select(desk, DRAG)
+    desk.key("ctrl+f")
+    wait_until("the ring", lambda: ring_problem(desk.screenshot()))
+    on_ring = (REGION[0] - 1, 200)
+
+    # Escape closes it and runs nothing: still fixed, still shown, nothing saved.
+    desk.xdotool("mousemove", *on_ring, "click", 3)
+    box = wait_for("the popup", lambda: popup_box(desk))
+    assert abs(box[0] - on_ring[0]) <= 2 and abs(box[1] - on_ring[1]) <= 2, f"the popup at {box}, not at the pointer"
+    desk.key("Escape")
+    wait_for("the popup to close", lambda: popup_box(desk) is None)
+    assert program.running() and full_screen_shown(desk)
+    assert ring_problem(desk.screenshot()) is None, "the mode was left"
+
+    # Up from the bottom: 終了, 最小化, 選択範囲のクリア, ウィンドウを固定する, タスクトレイに入れる, 拡大表示.
+    desk.xdotool("mousemove", *on_ring, "click", 3)
+    wait_for("the popup", lambda: popup_box(desk))
+    desk.key(*["Up"] * 6, "Return")
+    wait_for("the popup to close", lambda: popup_box(desk) is None)
+    assert ring_problem(desk.screenshot()) is None, "the choice left the mode"
+    assert desk.poke("command", MINIMIZE_COMMAND) == 0
+    wait_for("the window to go away", lambda: not full_screen_shown(desk), timeout=5)
+    assert desk.poke("restore") == 0
+    wait_for("the window to come back", lambda: full_screen_shown(desk))
+    desk.xdotool("windowfocus", main[0])
+    desk.key("Escape")
+    assert program.wait_exit(20) == 0
+    assert harness.read_settings(program.settings_path)["magnifierShown"] == 1, "拡大表示 was not chosen"
