@@ -154,7 +154,14 @@ def test_tool_panel_hover_click_notice_read_out_and_shadow(desk, program, exe):
         return all(icon_shown(shot, strip, px + 28 * k + 2, py + 4, i, False) for k, i in enumerate(FIRST_RUN_BUTTONS))
     wait_for("the six icons at rest", panel_at_rest)
     # The size read-out: a label at (left + 2, top - 26) for corner 3, 3 pixels around the text.
-    wait_for("the size read-out", lambda: label_box(desk.screenshot(), 102, 74))
+    # It goes a few ticks after the last move, which a slow wait for the panel can outlast: keep
+    # the pointer moving inside the selection, as a user's hand does.
+    steps = iter(range(10 ** 6))
+
+    def read_out():
+        move(desk, 395 + next(steps) % 2, 295)
+        return label_box(desk.screenshot(), 102, 74)
+    wait_for("the size read-out", read_out)
 
     # Over the PNG button: it stands up highlighted, and its name replaces the magnifier.
     hx, hy = px + 28 + 10, py + 12
