@@ -281,14 +281,16 @@ def test_a_right_click_on_the_ring_opens_the_standard_popup_and_its_choices_run(
     desk.key("Escape")
     wait_for("the popup to close", lambda: popup_box(desk) is None)
     assert program.running() and full_screen_shown(desk)
-    assert ring_problem(desk.screenshot()) is None, "the mode was left"
+    assert not any(folder.iterdir()), "something was saved"
+    # The popup covered part of the ring: it comes back, so the mode is still on.
+    wait_until("the ring after the popup", lambda: ring_problem(desk.screenshot()))
 
     # Up from the bottom: 終了, 最小化, 選択範囲のクリア, ウィンドウを固定する, タスクトレイに入れる, 拡大表示.
     desk.xdotool("mousemove", *on_ring, "click", 3)
     wait_for("the popup", lambda: popup_box(desk))
     desk.key(*["Up"] * 6, "Return")
     wait_for("the popup to close", lambda: popup_box(desk) is None)
-    assert ring_problem(desk.screenshot()) is None, "the choice left the mode"
+    wait_until("the ring after the choice", lambda: ring_problem(desk.screenshot()))
     assert desk.poke("command", MINIMIZE_COMMAND) == 0
     wait_for("the window to go away", lambda: not full_screen_shown(desk), timeout=5)
     assert desk.poke("restore") == 0
