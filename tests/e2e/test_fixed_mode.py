@@ -265,6 +265,21 @@ def popup_box(desk):
     return None
 
 
+def popup_picture(desk, at):
+    """Right-clicks at `at` and returns the popup's box and its picture once two looks agree."""
+    desk.xdotool("mousemove", *at, "click", 3)
+    box = wait_for("the popup", lambda: popup_box(desk))
+    seen = [None]
+
+    def settled():
+        crop = desk.screenshot().crop(box)
+        same = seen[0] is not None and differing_pixels(crop, seen[0]) == 0
+        seen[0] = crop
+        return same
+    wait_for("the popup drawn", settled)
+    return box, seen[0]
+
+
 def test_a_right_click_on_the_ring_opens_the_standard_popup_and_its_choices_run(desk, program):
     desk.show_picture(0)
     folder = save_folder(desk)
@@ -275,8 +290,7 @@ def test_a_right_click_on_the_ring_opens_the_standard_popup_and_its_choices_run(
     on_ring = (REGION[0] - 1, 200)
 
     # Escape closes it and runs nothing: still fixed, still shown, nothing saved.
-    desk.xdotool("mousemove", *on_ring, "click", 3)
-    box = wait_for("the popup", lambda: popup_box(desk))
+    box, before = popup_picture(desk, on_ring)
     assert abs(box[0] - on_ring[0]) <= 2 and abs(box[1] - on_ring[1]) <= 2, f"the popup at {box}, not at the pointer"
     desk.key("Escape")
     wait_for("the popup to close", lambda: popup_box(desk) is None)
@@ -291,6 +305,14 @@ def test_a_right_click_on_the_ring_opens_the_standard_popup_and_its_choices_run(
     desk.key(*["Up"] * 6, "Return")
     wait_for("the popup to close", lambda: popup_box(desk) is None)
     wait_until("the ring after the choice", lambda: ring_problem(desk.screenshot()))
+
+    # The next opening carries the new mark: only the check column of one row changed.
+    box2, after = popup_picture(desk, on_ring)
+    assert box2 == box
+    changed = ImageChops.difference(before, after).getbbox()
+    assert changed and changed[2] < 24 and changed[3] - changed[1] < 24, f"the marks did not follow: {changed}"
+    desk.key("Escape")
+    wait_for("the popup to close", lambda: popup_box(desk) is None)
     assert desk.poke("command", MINIMIZE_COMMAND) == 0
     wait_for("the window to go away", lambda: not full_screen_shown(desk), timeout=5)
     assert desk.poke("restore") == 0
