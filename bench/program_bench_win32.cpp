@@ -423,7 +423,7 @@ public:
         pixels.width = snap.width;
         pixels.height = snap.height;
         pixels.stride = snap.stride;
-        pixels.bytesPerPixel = 3;
+        pixels.bytesPerPixel = snap.bytesPerPixel;
         pixels.pixels = snap.bits;
         pixels.bottomUp = true;
         const Rect start = RectFromSize(8, 8, 40, 30);

@@ -71,8 +71,9 @@ std::unique_ptr<Image> Image::Create24(int width, int height) {
     return image;
 }
 
-std::unique_ptr<Image> Image::FromRows24(int width, int height, const std::uint8_t* top, std::ptrdiff_t stride) {
-    if (top == nullptr) return nullptr;
+std::unique_ptr<Image> Image::FromRows24(int width, int height, const std::uint8_t* top, std::ptrdiff_t stride,
+                                         int sourceBytesPerPixel) {
+    if (top == nullptr || (sourceBytesPerPixel != 3 && sourceBytesPerPixel != 4)) return nullptr;
     std::uint32_t headerSize = 0, pixelSize = 0;
     std::size_t rowBytes = 0;
     auto block = Allocate(width, height, 24, 0, headerSize, pixelSize, rowBytes);
@@ -84,7 +85,19 @@ std::unique_ptr<Image> Image::FromRows24(int width, int height, const std::uint8
     image->adopt(std::move(block), 24, headerSize, pixelSize, rowBytes);
     image->writeHeader(kBiRgb, 0);
     const std::size_t used = static_cast<std::size_t>(width) * 3;
-    for (int y = 0; y < height; ++y) std::memcpy(image->row(y), top + y * stride, used);
+    if (sourceBytesPerPixel == 3) {
+        for (int y = 0; y < height; ++y) std::memcpy(image->row(y), top + y * stride, used);
+        return image;
+    }
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* from = top + y * stride;
+        std::uint8_t* to = image->row(y);
+        for (int x = 0; x < width; ++x, from += 4, to += 3) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    }
     return image;
 }
 
