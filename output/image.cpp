@@ -1,5 +1,6 @@
 #include "output/image.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -92,7 +93,17 @@ std::unique_ptr<Image> Image::FromRows24(int width, int height, const std::uint8
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* from = top + y * stride;
         std::uint8_t* to = image->row(y);
-        for (int x = 0; x < width; ++x, from += 4, to += 3) {
+        // Four pixels as three words: a byte at a time costs the cut twice a plain copy.
+        static_assert(std::endian::native == std::endian::little);
+        int x = 0;
+        for (; x + 4 <= width; x += 4, from += 16, to += 12) {
+            std::uint32_t p[4];
+            std::memcpy(p, from, sizeof p);
+            const std::uint32_t q[3] = {(p[0] & 0xFFFFFFu) | (p[1] << 24), ((p[1] >> 8) & 0xFFFFu) | (p[2] << 16),
+                                        ((p[2] >> 16) & 0xFFu) | (p[3] << 8)};
+            std::memcpy(to, q, sizeof q);
+        }
+        for (; x < width; ++x, from += 4, to += 3) {
             to[0] = from[0];
             to[1] = from[1];
             to[2] = from[2];
