@@ -346,7 +346,9 @@ public:
 
     struct Copy {
         uint32_t bytes = 0;
-        double reference = 0, full = 0, cut = 0, put = 0, block = 0, reduced = 0;
+        double reference = 0, full = 0, cut = 0, put = 0, reduced = 0;
+        // PutClipboardData's steps on their own: the four clipboard calls and the block it fills.
+        double open = 0, empty = 0, block = 0, set = 0, close = 0, zeroedBlock = 0;
         bool sameBytes = false;
     };
     Copy clipboard() {
@@ -355,7 +357,7 @@ public:
         s.left = s.top = 0;
         s.width = w_;
         s.height = h_;
-        std::vector<double> ref, full, reduced, cut, put, blocks;
+        std::vector<double> ref, full, reduced, cut, put, opens, empties, blocks, sets, closes, zeroed;
         for (int i = 0; i < repeat_ + 1; ++i) {
             const double t0 = Now();
             ImageBuffer* image = app_.view.capture();
@@ -377,19 +379,38 @@ public:
             const double t5 = Now();
             if (!image || !CopyImageToClipboard(*image, false)) return c;
             const double t6 = Now();
-            // Of the clipboard's part, the global block PutClipboardData fills (the rest is the
-            // clipboard's own calls).
-            HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, c.bytes);
-            if (void* target = block ? GlobalLock(block) : nullptr) {
-                std::memcpy(target, image->descriptor()->packedDib, c.bytes);
-                GlobalUnlock(block);
-            }
-            if (block) GlobalFree(block);
-            const double t7 = Now();
+            // The clipboard's part step by step, as PutClipboardData takes it.
+            const auto fill = [&](UINT flags) {
+                HGLOBAL block = GlobalAlloc(flags, c.bytes);
+                if (void* target = block ? GlobalLock(block) : nullptr) {
+                    std::memcpy(target, image->descriptor()->packedDib, c.bytes);
+                    GlobalUnlock(block);
+                }
+                return block;
+            };
+            const double u0 = Now();
+            if (!OpenClipboard(nullptr)) return c;
+            const double u1 = Now();
+            EmptyClipboard();
+            const double u2 = Now();
+            HGLOBAL block = fill(GMEM_MOVEABLE | GMEM_DDESHARE);
+            const double u3 = Now();
+            if (block && !SetClipboardData(CF_DIB, block)) GlobalFree(block);
+            const double u4 = Now();
+            CloseClipboard();
+            const double u5 = Now();
+            // The same block zeroed first, as the copy once asked for.
+            if (HGLOBAL z = fill(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE)) GlobalFree(z);
+            const double u6 = Now();
             if (i) {
                 cut.push_back(t5 - t4);
                 put.push_back(t6 - t5);
-                blocks.push_back(t7 - t6);
+                opens.push_back(u1 - u0);
+                empties.push_back(u2 - u1);
+                blocks.push_back(u3 - u2);
+                sets.push_back(u4 - u3);
+                closes.push_back(u5 - u4);
+                zeroed.push_back(u6 - u5);
             }
         }
         for (int i = 0; i < std::max(1, repeat_ / 2) + 1; ++i) {
@@ -404,7 +425,12 @@ public:
         c.full = Median(full);
         c.cut = Median(cut);
         c.put = Median(put);
+        c.open = Median(opens);
+        c.empty = Median(empties);
         c.block = Median(blocks);
+        c.set = Median(sets);
+        c.close = Median(closes);
+        c.zeroedBlock = Median(zeroed);
         c.reduced = Median(reduced);
         return c;
     }
@@ -423,7 +449,7 @@ public:
         pixels.width = snap.width;
         pixels.height = snap.height;
         pixels.stride = snap.stride;
-        pixels.bytesPerPixel = 3;
+        pixels.bytesPerPixel = snap.bytesPerPixel;
         pixels.pixels = snap.bits;
         pixels.bottomUp = true;
         const Rect start = RectFromSize(8, 8, 40, 30);
@@ -617,17 +643,25 @@ int main(int argc, char** argv) {
     std::printf("\n### clipboard copies of the whole screen (full colour: within %.0f copies of the image's bytes; "
                 "256 colours: under %.0f ms on 1920 x 1080 UI screenshots)\n\n",
                 kFullCopyGoal, kReducedCopyGoalMs);
-    std::printf("| image | bytes | one copy ms | full colour ms (cut + clipboard) | of which the block ms | x copy | goal | 256 colours ms | goal |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---|---:|---|\n");
+    std::printf("| image | bytes | one copy ms | full colour ms (cut + clipboard) | x copy | goal | 256 colours ms | goal |\n");
+    std::printf("|---|---:|---:|---:|---:|---|---:|---|\n");
     for (const Row& r : rows) {
         const double x = r.copy.reference > 0 ? r.copy.full / r.copy.reference : 0;
         const bool reducedGoal = is1080 && r.picture->group == "ui";
-        std::printf("| %s | %u | %.2f | %.2f (%.2f + %.2f) | %.2f | %.2f | %s%s | %.1f | %s |\n",
+        std::printf("| %s | %u | %.2f | %.2f (%.2f + %.2f) | %.2f | %s%s | %.1f | %s |\n",
                     r.picture->name.c_str(), r.copy.bytes, r.copy.reference, r.copy.full, r.copy.cut, r.copy.put,
-                    r.copy.block, x, Mark(r.copy.bytes && x <= kFullCopyGoal),
+                    x, Mark(r.copy.bytes && x <= kFullCopyGoal),
                     r.copy.sameBytes ? "" : " (clipboard differs)", r.copy.reduced,
                     reducedGoal ? Mark(r.copy.reduced < kReducedCopyGoalMs) : "-");
     }
+
+    std::printf("\nThe full-colour copy's clipboard part step by step (the block: allocate, lock, copy the bytes "
+                "in, unlock; zeroed: the same block asked for zeroed, for comparison):\n\n");
+    std::printf("| image | OpenClipboard ms | EmptyClipboard ms | block ms | SetClipboardData ms | CloseClipboard ms | zeroed block ms |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
+    for (const Row& r : rows)
+        std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", r.picture->name.c_str(), r.copy.open,
+                    r.copy.empty, r.copy.block, r.copy.set, r.copy.close, r.copy.zeroedBlock);
 
     std::printf("\n### automatic selection, double click to the new frame on the screen (goal at 3840 x 2160: "
                 "under %.0f ms)\n\n",

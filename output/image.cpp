@@ -1,5 +1,6 @@
 #include "output/image.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -71,8 +72,9 @@ std::unique_ptr<Image> Image::Create24(int width, int height) {
     return image;
 }
 
-std::unique_ptr<Image> Image::FromRows24(int width, int height, const std::uint8_t* top, std::ptrdiff_t stride) {
-    if (top == nullptr) return nullptr;
+std::unique_ptr<Image> Image::FromRows24(int width, int height, const std::uint8_t* top, std::ptrdiff_t stride,
+                                         int sourceBytesPerPixel) {
+    if (top == nullptr || (sourceBytesPerPixel != 3 && sourceBytesPerPixel != 4)) return nullptr;
     std::uint32_t headerSize = 0, pixelSize = 0;
     std::size_t rowBytes = 0;
     auto block = Allocate(width, height, 24, 0, headerSize, pixelSize, rowBytes);
@@ -84,7 +86,29 @@ std::unique_ptr<Image> Image::FromRows24(int width, int height, const std::uint8
     image->adopt(std::move(block), 24, headerSize, pixelSize, rowBytes);
     image->writeHeader(kBiRgb, 0);
     const std::size_t used = static_cast<std::size_t>(width) * 3;
-    for (int y = 0; y < height; ++y) std::memcpy(image->row(y), top + y * stride, used);
+    if (sourceBytesPerPixel == 3) {
+        for (int y = 0; y < height; ++y) std::memcpy(image->row(y), top + y * stride, used);
+        return image;
+    }
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* from = top + y * stride;
+        std::uint8_t* to = image->row(y);
+        // Four pixels as three words: a byte at a time costs the cut twice a plain copy.
+        static_assert(std::endian::native == std::endian::little);
+        int x = 0;
+        for (; x + 4 <= width; x += 4, from += 16, to += 12) {
+            std::uint32_t p[4];
+            std::memcpy(p, from, sizeof p);
+            const std::uint32_t q[3] = {(p[0] & 0xFFFFFFu) | (p[1] << 24), ((p[1] >> 8) & 0xFFFFu) | (p[2] << 16),
+                                        ((p[2] >> 16) & 0xFFu) | (p[3] << 8)};
+            std::memcpy(to, q, sizeof q);
+        }
+        for (; x < width; ++x, from += 4, to += 3) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    }
     return image;
 }
 

@@ -64,8 +64,10 @@ public:
     // A 24-bit image with every row zero; null when the size is not accepted or memory runs out.
     static std::unique_ptr<Image> Create24(int width, int height);
     // A 24-bit copy of width x height BGR pixels; top points at the top row, stride is the step
-    // from a row to the one below it (negative for a bottom-up source).
-    static std::unique_ptr<Image> FromRows24(int width, int height, const std::uint8_t* top, std::ptrdiff_t stride);
+    // from a row to the one below it (negative for a bottom-up source). A source of 4 bytes per
+    // pixel (blue, green, red, unused, as the display keeps them) loses the fourth byte.
+    static std::unique_ptr<Image> FromRows24(int width, int height, const std::uint8_t* top, std::ptrdiff_t stride,
+                                             int sourceBytesPerPixel = 3);
 
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;

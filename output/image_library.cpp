@@ -6,8 +6,9 @@ namespace zel {
 
 ImageHandle ImageCreate24(int width, int height) { return Image::Create24(width, height).release(); }
 
-ImageHandle ImageFromRows24(int width, int height, const std::uint8_t* top, std::ptrdiff_t stride) {
-    return Image::FromRows24(width, height, top, stride).release();
+ImageHandle ImageFromRows24(int width, int height, const std::uint8_t* top, std::ptrdiff_t stride,
+                            int sourceBytesPerPixel) {
+    return Image::FromRows24(width, height, top, stride, sourceBytesPerPixel).release();
 }
 
 const ImageDescriptor* ImageDescribe(ImageHandle image) { return image ? &image->descriptor() : nullptr; }

@@ -17,7 +17,8 @@ using ImageHandle = Image*;
 // size or when memory runs out.
 ImageHandle ImageCreate24(int width, int height);
 // A 24-bit copy of BGR rows in memory (top = top row, stride negative for bottom-up rows).
-ImageHandle ImageFromRows24(int width, int height, const std::uint8_t* top, std::ptrdiff_t stride);
+ImageHandle ImageFromRows24(int width, int height, const std::uint8_t* top, std::ptrdiff_t stride,
+                            int sourceBytesPerPixel = 3);
 
 // The current packed DIB: sizes A (header and table) and B (rows) and its address. The same
 // pointer for the life of the handle; its words follow every conversion. Null for handle 0.

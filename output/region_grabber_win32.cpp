@@ -13,9 +13,10 @@ ImageHandle ImageCut(const DibSection& source, const Rect& area) {
     GdiFlush();
     const std::ptrdiff_t stride = source.stride;
     // Bottom-up rows: the picture's top row is the last one in memory.
-    const std::uint8_t* topRow = source.bits + stride * (source.height - 1 - area.top) + std::ptrdiff_t(area.left) * 3;
+    const int step = source.bytesPerPixel;
+    const std::uint8_t* topRow = source.bits + stride * (source.height - 1 - area.top) + std::ptrdiff_t(area.left) * step;
     try {
-        return ImageFromRows24(area.width(), area.height(), topRow, -stride);
+        return ImageFromRows24(area.width(), area.height(), topRow, -stride, step);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

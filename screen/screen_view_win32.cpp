@@ -69,7 +69,8 @@ bool ScreenView::Init(const Settings& s) {
     return true;
 }
 
-void ScreenView::createSnapshot() { snapshot_.Create(displayDC_.get(), screenWidth_, screenHeight_); }
+// The display's own format: a grab is a plain copy, and so is the paint from it into the window.
+void ScreenView::createSnapshot() { snapshot_.Create(displayDC_.get(), screenWidth_, screenHeight_, 32); }
 
 void ScreenView::grabScreen() {
     MemoryDC memory;
@@ -138,7 +139,7 @@ void ScreenView::autoSelect(int x, int y) {
     pixels.width = snapshot_.width;
     pixels.height = snapshot_.height;
     pixels.stride = snapshot_.stride;
-    pixels.bytesPerPixel = 3;
+    pixels.bytesPerPixel = snapshot_.bytesPerPixel;
     pixels.pixels = snapshot_.bits;
     pixels.bottomUp = true;
     const auto found = AutoSelectRect(pixels, x, y);

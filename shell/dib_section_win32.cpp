@@ -7,11 +7,11 @@ namespace zel {
 
 DibSection::DibSection() { Release(); }
 
-bool DibSection::Create(HDC dc, int newWidth, int newHeight) {
+bool DibSection::Create(HDC dc, int newWidth, int newHeight, int bitCount) {
     Release();
     // Rows stay bottom-up: a negative height would turn them over.
-    if (newWidth <= 0 || newHeight <= 0) return false;
-    InitBitmapInfoHeader(&info.bmiHeader, nullptr, newWidth, newHeight, 24);
+    if (newWidth <= 0 || newHeight <= 0 || (bitCount != 24 && bitCount != 32)) return false;
+    InitBitmapInfoHeader(&info.bmiHeader, nullptr, newWidth, newHeight, bitCount);
     void* pixels = nullptr;
     bitmap_.reset(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
     if (!bitmap_) {
@@ -21,7 +21,8 @@ bool DibSection::Create(HDC dc, int newWidth, int newHeight) {
     bits = static_cast<uint8_t*>(pixels);
     width = newWidth;
     height = newHeight;
-    stride = RowStride(newWidth, 24);
+    stride = RowStride(newWidth, bitCount);
+    bytesPerPixel = bitCount / 8;
     return true;
 }
 
@@ -31,6 +32,7 @@ void DibSection::Release() {
     InitBitmapInfoHeader(&info.bmiHeader, nullptr, 0, 0, 24);
     bits = nullptr;
     width = height = stride = 0;
+    bytesPerPixel = 3;
 }
 
 }  // namespace zel

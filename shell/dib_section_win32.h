@@ -1,5 +1,5 @@
-// A 24-bit device-independent bitmap with directly addressable pixels: bottom-up rows in
-// blue-green-red byte order, stride bytes apart.
+// A device-independent bitmap with directly addressable pixels: bottom-up rows, stride bytes apart,
+// in blue-green-red byte order (24-bit) or blue-green-red-unused (32-bit).
 #pragma once
 
 #include <windows.h>
@@ -18,7 +18,7 @@ public:
     ~DibSection() = default;
 
     // Replaces the held bitmap (the old one is deleted first); on failure the holder is empty.
-    bool Create(HDC dc, int width, int height);
+    bool Create(HDC dc, int width, int height, int bitCount = 24);
     void Release();
 
     HBITMAP bitmap() const { return bitmap_.get(); }
@@ -28,6 +28,7 @@ public:
     int width = 0;
     int height = 0;
     int stride = 0;
+    int bytesPerPixel = 3;
 
 private:
     OwnedBitmap bitmap_;

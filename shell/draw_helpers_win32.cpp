@@ -78,7 +78,8 @@ bool PutClipboardData(const void* data, size_t size, UINT format) {
     HGLOBAL block = nullptr;
     try {
         EmptyClipboard();
-        block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, size);
+        // Every byte is written next: zeroing it first would be one more pass over the image.
+        block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size);
         if (!block) throw 0;
         void* target = GlobalLock(block);
         if (!target) throw 0;

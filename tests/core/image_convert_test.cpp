@@ -68,6 +68,27 @@ TEST(Image, RowsFromTopDownAndBottomUpSourcesAgree) {
     EXPECT_EQ(a->pixel(1, 0), (Rgb{std::uint8_t(5 * 7), std::uint8_t(4 * 7), std::uint8_t(3 * 7)}));
 }
 
+TEST(Image, RowsOfFourBytesPerPixelGiveTheSameImageAsRowsOfThree) {
+    // The snapshot keeps the display's blue-green-red-unused pixels, bottom-up, its rows padded;
+    // the cut must be the image a 24-bit source of the same colours gives, whatever the fourth byte.
+    const int w = 7, h = 3;
+    const std::ptrdiff_t stride32 = w * 4 + 8;
+    std::vector<std::uint8_t> bgr(w * 3 * h), bgrx(std::size_t(stride32) * h, 0xEE);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const auto v = std::uint8_t(x * 31 + y * 17 + c * 5 + 1);
+                bgr[(y * w + x) * 3 + c] = v;
+                bgrx[std::size_t((h - 1 - y) * stride32 + x * 4 + c)] = v;
+            }
+    auto a = Image::FromRows24(w, h, bgr.data(), w * 3);
+    auto b = Image::FromRows24(w, h, &bgrx[std::size_t((h - 1) * stride32)], -stride32, 4);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->packedSize(), b->packedSize());
+    EXPECT_EQ(std::memcmp(a->descriptor().packedDib, b->descriptor().packedDib, a->packedSize()), 0);
+    for (int bad : {0, 1, 2, 5}) EXPECT_FALSE(Image::FromRows24(w, h, bgr.data(), w * 3, bad)) << bad;
+}
+
 TEST(Image, RefusesSizesThatCannotBeHeld) {
     struct Row { int w, h; };
     for (const Row& r : {Row{0, 5}, Row{5, 0}, Row{-1, 5}, Row{5, -3}, Row{kMaxImageSide + 1, 1}, Row{30000, 30000}}) {

@@ -169,12 +169,16 @@ def test_tool_panel_hover_click_notice_read_out_and_shadow(desk, program, exe):
     wait_for("the PNG button lifted", lambda: icon_shown(desk.screenshot(), strip, px + 28, py + 2, 3, True, rows=16))
     png_name = wait_for("the name label", lambda: label_box(desk.screenshot(), hx + 8, hy + 8))
     magnifier_area = (hx + 9, hy + 9, hx + 9 + SIDE, hy + 9 + SIDE)
-    shot = desk.screenshot()
-    # Nothing but the name label and the picture where the magnifier would be.
+    # Nothing but the name label and the picture where the magnifier would be. The paint reaches the
+    # screen rectangle by rectangle, the label's first: a screenshot may fall between the two.
     outside_label = [(i, j) for i in range(magnifier_area[0], magnifier_area[2])
                      for j in range(magnifier_area[1], magnifier_area[3])
                      if not (hx + 8 <= i < hx + 8 + png_name[0] + 4 and hy + 8 <= j < hy + 8 + png_name[1] + 4)]
-    assert all(shot.getpixel(p) == picture.getpixel(p) for p in outside_label), "the magnifier is hidden"
+
+    def magnifier_hidden():
+        shot = desk.screenshot()
+        return all(shot.getpixel(p) == picture.getpixel(p) for p in outside_label)
+    wait_for("the magnifier hidden", magnifier_hidden, timeout=3.0)
     # Another button's name is another width: the label shows the hovered one's text.
     move(desk, px + 10, hy)
     bmp_name = wait_for("the BMP name label", lambda: label_box(desk.screenshot(), px + 10 + 8, hy + 8))

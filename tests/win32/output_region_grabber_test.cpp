@@ -167,7 +167,7 @@ TEST_F(GrabberTest, TheSnapshotIsReadFromMemoryNotThroughADC) {
     DIBSECTION section{};
     ASSERT_EQ(GetObjectA(view.snapshot().bitmap(), sizeof section, &section), int(sizeof section));
     EXPECT_EQ(section.dsBm.bmBits, view.snapshot().bits);
-    EXPECT_EQ(section.dsBmih.biBitCount, 24);
+    EXPECT_EQ(section.dsBmih.biBitCount, 32);  // the display's format: no conversion either way
     EXPECT_EQ(section.dsBm.bmWidth, width);
     EXPECT_EQ(section.dsBm.bmHeight, height);
 

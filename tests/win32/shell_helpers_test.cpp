@@ -279,5 +279,33 @@ TEST(DibSection, CreateTwiceDeletesTheFirstAndRowsAreBottomUpBgr) {
     DeleteDC(dc);
 }
 
+TEST(DibSection, ThirtyTwoBitRowsAreBlueGreenRedUnusedAndOtherDepthsAreRefused) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    DibSection dib;
+    ASSERT_TRUE(dib.Create(dc, 5, 3, 32));
+    EXPECT_EQ(dib.info.bmiHeader.biBitCount, 32);
+    EXPECT_EQ(dib.bytesPerPixel, 4);
+    EXPECT_EQ(dib.stride, 20);
+    dib.bits[0] = 0x30;
+    dib.bits[1] = 0x20;
+    dib.bits[2] = 0x10;
+    dib.bits[2 * dib.stride + 4 * 4 + 2] = 0xFF;  // top row, last pixel, red
+    GdiFlush();
+    HGDIOBJ old = SelectObject(dc, dib.bitmap());
+    EXPECT_EQ(GetPixel(dc, 0, 2), RGB(0x10, 0x20, 0x30));
+    EXPECT_EQ(GetPixel(dc, 4, 0), RGB(0xFF, 0, 0));
+    SelectObject(dc, old);
+
+    for (int bits : {0, 8, 16}) {
+        EXPECT_FALSE(dib.Create(dc, 5, 3, bits)) << bits;
+        EXPECT_EQ(dib.bitmap(), nullptr);
+    }
+    ASSERT_TRUE(dib.Create(dc, 5, 3));
+    EXPECT_EQ(dib.bytesPerPixel, 3) << "a 24-bit section after a 32-bit one";
+    dib.Release();
+    EXPECT_EQ(dib.bytesPerPixel, 3);
+    DeleteDC(dc);
+}
+
 }  // namespace
 }  // namespace zel
