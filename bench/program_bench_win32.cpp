@@ -444,14 +444,7 @@ public:
     };
     Auto autoSelect() {
         Auto a;
-        const DibSection& snap = app_.view.snapshot();
-        PixelView pixels;
-        pixels.width = snap.width;
-        pixels.height = snap.height;
-        pixels.stride = snap.stride;
-        pixels.bytesPerPixel = snap.bytesPerPixel;
-        pixels.pixels = snap.bits;
-        pixels.bottomUp = true;
+        const PixelView pixels = app_.view.snapshotPixels();
         const Rect start = RectFromSize(8, 8, 40, 30);
         struct Found {
             int x, y;

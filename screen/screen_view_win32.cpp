@@ -132,9 +132,7 @@ void ScreenView::setFixed(bool on, const Rect& panelArea, bool panelShown) {
 
 ImageBuffer* ScreenView::capture() { return regionGrabber.capture(snapshot_, selection.bounds()); }
 
-void ScreenView::autoSelect(int x, int y) {
-    if (!snapshot_.bits || x < 0 || y < 0 || x >= snapshot_.width || y >= snapshot_.height) return;
-    GdiFlush();
+PixelView ScreenView::snapshotPixels() const {
     PixelView pixels;
     pixels.width = snapshot_.width;
     pixels.height = snapshot_.height;
@@ -142,7 +140,13 @@ void ScreenView::autoSelect(int x, int y) {
     pixels.bytesPerPixel = snapshot_.bytesPerPixel;
     pixels.pixels = snapshot_.bits;
     pixels.bottomUp = true;
-    const auto found = AutoSelectRect(pixels, x, y);
+    return pixels;
+}
+
+void ScreenView::autoSelect(int x, int y) {
+    if (!snapshot_.bits || x < 0 || y < 0 || x >= snapshot_.width || y >= snapshot_.height) return;
+    GdiFlush();
+    const auto found = AutoSelectRect(snapshotPixels(), x, y);
     if (!found) return;
     selection.left = found->left;
     selection.top = found->top;

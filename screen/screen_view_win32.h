@@ -8,6 +8,7 @@
 
 #include "output/image_buffer.h"
 #include "output/region_grabber_win32.h"
+#include "screen/auto_select.h"
 #include "screen/overlay_win32.h"
 #include "screen/selection_win32.h"
 #include "settings/settings.h"
@@ -54,6 +55,8 @@ public:
     int screenHeight() const { return screenHeight_; }
     HDC displayDC() const { return displayDC_.get(); }
     const DibSection& snapshot() const { return snapshot_; }
+    // The snapshot's memory as the automatic selection's scans read it.
+    PixelView snapshotPixels() const;
     HMENU menu() const { return menu_.get(); }
     HFONT labelFont() const { return labelFont_.get(); }
     void releaseMenuAndFont();
