@@ -57,14 +57,14 @@ int main(void) {
     if (!argv || argc < 2) return 2;
     HDC dc = CreateCompatibleDC(NULL);
     /* As InitLogFont fills it for the menu panel. */
-    LOGFONTA spec;
-    memset(&spec, 0, sizeof spec);
-    spec.lfHeight = 12;
-    spec.lfWeight = FW_NORMAL;
-    spec.lfCharSet = DEFAULT_CHARSET;
-    spec.lfPitchAndFamily = FIXED_PITCH;
-    strcpy(spec.lfFaceName, "MS UI Gothic");
-    HFONT font = CreateFontIndirectA(&spec);
+    LOGFONTA description;
+    memset(&description, 0, sizeof description);
+    description.lfHeight = 12;
+    description.lfWeight = FW_NORMAL;
+    description.lfCharSet = DEFAULT_CHARSET;
+    description.lfPitchAndFamily = FIXED_PITCH;
+    strcpy(description.lfFaceName, "MS UI Gothic");
+    HFONT font = CreateFontIndirectA(&description);
     SelectObject(dc, font);
     int status = 0;
     for (int i = 2; i < argc; ++i) {
