@@ -1,6 +1,7 @@
 // The application object: construction, the default handlers, the dispatchers and the back buffer.
 #include "shell/core_app_win32.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "shell/draw_helpers_win32.h"
@@ -14,6 +15,10 @@ namespace {
 // The program entry lives in its own file of the library; this reference makes every program that
 // has a CoreApp link it, although the runtime asks for WinMain only after our library was searched.
 [[gnu::used]] int(WINAPI* const kEntry)(HINSTANCE, HINSTANCE, LPSTR, int) = &::WinMain;
+
+// Pixels between a paint's rectangles worth one more trip to the screen rather than a copy of them.
+constexpr int64_t kSpareScreenPixels = 256 * 1024;
+constexpr UINT kNoMessage = WM_APP + 0x3F00;
 
 // Mouse and move coordinates are signed: left of or above the client area (pointer captured) they
 // are negative.
@@ -82,9 +87,28 @@ bool CoreApp::OnPaint() {
     HDC dc = BeginPaint(window, &paint);
     if (clipped) {
         // Rectangle by rectangle, as the composition: one whole-surface copy costs the whole surface.
-        for (const RECT& r : RegionRectangles(update.get()))
+        // Wine keeps one bounding rectangle of what was drawn into the window and puts all of it on
+        // the screen: an old and a new selection ring far apart would send most of a 4K screen.
+        // An empty peek (nothing is posted in that range, and sent messages are left alone) makes
+        // it send what it has first, so the far rectangles go each on their own.
+        RECT pending{};
+        int64_t pendingArea = 0;
+        for (const RECT& r : RegionRectangles(update.get())) {
+            const int64_t area = int64_t(r.right - r.left) * (r.bottom - r.top);
+            RECT joined;
+            UnionRect(&joined, &pending, &r);
+            if (pendingArea && int64_t(joined.right - joined.left) * (joined.bottom - joined.top) - pendingArea - area >
+                                   kSpareScreenPixels) {
+                MSG message;
+                PeekMessageA(&message, nullptr, kNoMessage, kNoMessage, PM_NOREMOVE | PM_QS_POSTMESSAGE);
+                joined = r;
+                pendingArea = 0;
+            }
+            pending = joined;
+            pendingArea += area;
             BitBlt(dc, r.left - backBuffer.originX, r.top - backBuffer.originY, r.right - r.left, r.bottom - r.top,
                    backBuffer.dc(), r.left, r.top, SRCCOPY);
+        }
     } else {
         BitBlt(dc, 0, 0, backBuffer.width, backBuffer.height, backBuffer.dc(), backBuffer.originX,
                backBuffer.originY, SRCCOPY);
