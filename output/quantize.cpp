@@ -138,6 +138,69 @@ private:
     std::vector<std::uint32_t> index_;
 };
 
+// Nearest whole palette colour of a whole colour, exactly, lowest index on ties. Each 8-level cube
+// of the colour space lists, when first asked, the colours that can be nearest to some point in
+// it; a grainy photo has a million colours but only a few candidates per cube.
+class CellNearest {
+public:
+    explicit CellNearest(const std::vector<Centre>& colours) : start_(kCubes, -1) {
+        for (const Centre& c : colours) {
+            r_.push_back(int(c.c[0]));
+            g_.push_back(int(c.c[1]));
+            b_.push_back(int(c.c[2]));
+        }
+    }
+
+    std::uint32_t operator()(int r, int g, int b) {
+        const std::size_t cube = std::size_t(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+        if (start_[cube] < 0) list(cube);
+        const std::uint8_t* c = &pool_[std::size_t(start_[cube])];
+        const std::uint8_t* end = c + count_[cube];
+        int best = std::numeric_limits<int>::max();
+        std::uint32_t at = 0;
+        for (; c != end; ++c) {
+            const int dr = r - r_[*c], dg = g - g_[*c], db = b - b_[*c];
+            const int d = dr * dr + dg * dg + db * db;
+            if (d < best) best = d, at = *c;
+        }
+        return at;
+    }
+
+private:
+    static constexpr std::size_t kCubes = 1 << 15;
+
+    // A colour is a candidate unless another is nearer to every point of the cube: its nearest
+    // distance to the cube must not exceed the smallest farthest distance of any colour.
+    void list(std::size_t cube) {
+        const int lo[3] = {int(cube >> 10) << 3, int((cube >> 5) & 31) << 3, int(cube & 31) << 3};
+        const std::size_t n = r_.size();
+        near_.resize(n);
+        int bound = std::numeric_limits<int>::max();
+        for (std::size_t j = 0; j < n; ++j) {
+            const int c[3] = {r_[j], g_[j], b_[j]};
+            int dn = 0, df = 0;
+            for (int k = 0; k < 3; ++k) {
+                const int below = lo[k] - c[k], above = c[k] - (lo[k] + 7);
+                const int out = std::max({below, above, 0});
+                dn += out * out;
+                const int far = std::max(std::abs(c[k] - lo[k]), std::abs(c[k] - lo[k] - 7));
+                df += far * far;
+            }
+            near_[j] = dn;
+            bound = std::min(bound, df);
+        }
+        start_[cube] = std::int32_t(pool_.size());
+        for (std::size_t j = 0; j < n; ++j)
+            if (near_[j] <= bound) pool_.push_back(std::uint8_t(j));
+        count_[cube] = std::uint16_t(pool_.size() - std::size_t(start_[cube]));
+    }
+
+    std::vector<int> r_, g_, b_, near_;
+    std::vector<std::int32_t> start_;
+    std::vector<std::uint16_t> count_ = std::vector<std::uint16_t>(kCubes, 0);
+    std::vector<std::uint8_t> pool_;
+};
+
 struct Box {
     std::size_t begin, end;
     double sse;  // weighted sum of squared distances to the box's mean
@@ -628,12 +691,10 @@ void ColourReducer::choosePalette() {
             colours.push_back({{double(r), double(g), double(b)}});
         }
     }
-    NearestFinder finder;
-    finder.build(colours);
+    CellNearest nearest(colours);
     std::vector<int> remap(colours.size(), -1);
     for (const Entry& e : entries) {
-        float d = 0;
-        const std::uint32_t j = finder.nearest(float(KeyR(e.key)), float(KeyG(e.key)), float(KeyB(e.key)), d);
+        const std::uint32_t j = nearest(KeyR(e.key), KeyG(e.key), KeyB(e.key));
         if (remap[j] < 0) {
             remap[j] = palette_.count++;
             palette_.colours[std::size_t(remap[j])] = {std::uint8_t(colours[j].c[0]), std::uint8_t(colours[j].c[1]),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -308,6 +309,29 @@ TEST(ImageTo8, QuantiserQualityFloors) {
             EXPECT_EQ(img->pixel(0, 0), original->pixel(0, 0));
         }
     }
+}
+
+// Photos have far more colours than the palette; each must still get its nearest palette colour,
+// including colours at the edges of the colour cube and colours the palette does not bracket.
+TEST(ImageTo8, EveryPixelGetsItsNearestPaletteColour) {
+    std::vector<Rgb> px = PhotoLike(320, 200);
+    unsigned seed = 99;
+    auto rnd = [&] { return std::uint8_t((seed = seed * 1103515245 + 12345) >> 16); };
+    for (std::size_t i = 0; i < px.size(); i += 97) px[i] = {rnd(), rnd(), rnd()};
+    for (std::size_t i = 0; i < 8; ++i) px[i] = {std::uint8_t(i & 1 ? 255 : 0), std::uint8_t(i & 2 ? 255 : 0), std::uint8_t(i & 4 ? 255 : 0)};
+    auto img = FromRgb(320, 200, px);
+    ASSERT_TRUE(img->to8());
+    const int n = img->paletteSize();
+    auto d2 = [](Rgb a, Rgb b) { return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b); };
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const Rgb want = px[std::size_t(y) * 320 + x];
+            int best = 1 << 30;
+            for (int i = 0; i < n; ++i) best = std::min(best, d2(want, img->paletteEntry(i)));
+            if (d2(want, img->pixel(x, y)) != best) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(ImageLibrary, OneHandleWhoseDescriptorFollowsEveryConversion) {
