@@ -75,7 +75,15 @@ def pick_from_tray_menu(desk, index):
 def assert_restores_with_a_fresh_picture(desk, program, variant):
     fresh = desk.show_picture(variant)
     others = window_boxes(desk, "zel-other", "Wine System Tray")
-    click_icon(desk, 1)
+    # A click on Wine's tray window is now and then lost under load: click again while the window
+    # is still hidden (a second click on a window already back would land on it instead).
+    for _ in range(3):
+        click_icon(desk, 1)
+        try:
+            wait_for("the window to leave the tray", lambda: desk.poke("state") != HIDDEN, timeout=8.0)
+            break
+        except AssertionError:
+            pass
     wait_for("the window to come back", lambda: full_screen_shown(desk))
     wait_for("the fresh picture", lambda: differing_pixels(desk.screenshot(), fresh, skip=others) == 0, timeout=10)
 
