@@ -50,26 +50,6 @@ bool WriteImage(ImageBuffer& image, const char* path, FormatCode code) { return 
 
 }  // namespace
 
-int SequenceLimit(int digits) {
-    int limit = 1;
-    for (int i = 0; i < digits && i < 9; ++i) limit *= 10;
-    return limit;
-}
-
-bool EndsWithSeparator(const char* path) {
-    bool last = false;
-    for (std::size_t i = 0; path[i]; ++i) {
-        const unsigned char c = static_cast<unsigned char>(path[i]);
-        if (IsCp932LeadByte(c) && path[i + 1]) {
-            ++i;
-            last = false;
-        } else {
-            last = c == '\\' || c == '/';
-        }
-    }
-    return last;
-}
-
 void SplitPath(const char* path, char* folder, char* name) {
     std::size_t cut = 0;  // bytes of the folder part
     for (std::size_t i = 0; path[i]; ++i) {

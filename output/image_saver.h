@@ -13,6 +13,7 @@
 #include "output/image_buffer.h"
 #include "resources/resource_ids.h"
 #include "settings/settings.h"
+#include "shell/cp932.h"
 
 namespace zel {
 
@@ -38,15 +39,10 @@ inline constexpr int kTextSaveFailed = IDS_SAVE_FAILED;
 inline constexpr int kTextSequenceLimit = IDS_SEQUENCE_LIMIT;  // %d limit
 inline constexpr int kTextSaved = IDS_SAVED;  // %s file name
 
-// 10 to the power digits: 1 for 0 digits or fewer; digits above 9 count as 9 (an int holds no more).
-int SequenceLimit(int digits);
-
 // Splits an ANSI (code page 932) path after its last '\' or '/', or after a drive "X:": folder =
 // drive and directory with the separator, name = the rest. A trail byte 0x5C of a double-byte
 // character is not a separator. Both buffers hold kPathSize bytes; longer parts are cut.
 void SplitPath(const char* path, char* folder, char* name);
-// The path ends in a separator (not in the trail byte of a double-byte character).
-bool EndsWithSeparator(const char* path);
 
 class ImageSaver {
 public:

@@ -237,4 +237,10 @@ bool Settings::write(const char* programFolder) const {
     return file.commit(file.write(image.data(), image.size()));
 }
 
+int SequenceLimit(int digits) {
+    int limit = 1;
+    for (int i = 0; i < digits && i < 9; ++i) limit *= 10;
+    return limit;
+}
+
 }  // namespace zel

@@ -140,4 +140,8 @@ struct Settings {
     static const Settings& Defaults();
 };
 
+// 10 to the power digits, the first sequence number that no longer fits: 1 for 0 digits or fewer;
+// digits above 9 count as 9 (an int holds no more).
+int SequenceLimit(int digits);
+
 }  // namespace zel

@@ -6,31 +6,6 @@
 #include "shell/cp932.h"
 
 namespace zel {
-namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-// The byte at which the last character of text starts (text not empty).
-std::size_t LastCharacterStart(const char* text, std::size_t length) {
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < length;) {
-        last = i;
-        i += IsCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < length ? 2 : 1;
-    }
-    return last;
-}
-
-bool EndsWithSeparatorCharacter(const char* text, std::size_t length) {
-    return length > 0 && LastCharacterStart(text, length) == length - 1 && IsSeparator(text[length - 1]);
-}
-
-int32_t Power10(int32_t digits) {
-    int32_t value = 1;
-    for (int32_t i = 0; i < digits && i < 9; ++i) value *= 10;
-    return value;
-}
-
-}  // namespace
 
 const NumberField kNumberFields[9] = {
     {IDC_JPEG_QUALITY0, [](SettingsCopy& c) -> int32_t& { return c.jpegQuality[0]; }, 0, 100},
@@ -73,7 +48,7 @@ int32_t DialogNumber(const char* text) {
 }
 
 int32_t LimitNumber(const NumberField& field, int32_t value, int32_t sequenceDigits) {
-    const int32_t high = field.high == kHighByDigits ? Power10(sequenceDigits) : field.high;
+    const int32_t high = field.high == kHighByDigits ? SequenceLimit(sequenceDigits) : field.high;
     if (value < field.low) return field.low;
     if (value > high) return high;
     return value;
@@ -83,19 +58,19 @@ void FolderTextOf(const char* saveFolder, char* out, std::size_t size) {
     if (size == 0) return;
     CopyText(out, size, saveFolder);
     const std::size_t length = std::strlen(out);
-    if (EndsWithSeparatorCharacter(out, length)) out[length - 1] = '\0';
+    if (EndsWithSeparator(out, length)) out[length - 1] = '\0';
 }
 
 void SaveFolderOf(const char* folderText, char* out, std::size_t size) {
     if (size == 0) return;
     CopyText(out, size, folderText);
     std::size_t length = std::strlen(out);
-    if (length == 0 || EndsWithSeparatorCharacter(out, length)) return;
+    if (length == 0 || EndsWithSeparator(out, length)) return;
     if (length + 2 > size) {
         // No room for the separator: one character less, unless the cut text ends in one.
         length = Cp932Fit(out, size - 2);
         out[length] = '\0';
-        if (EndsWithSeparatorCharacter(out, length)) return;
+        if (EndsWithSeparator(out, length)) return;
     }
     out[length] = '\\';
     out[length + 1] = '\0';

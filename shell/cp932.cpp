@@ -33,4 +33,18 @@ void TerminateText(char* text, std::size_t size) {
     }
 }
 
+bool EndsWithSeparator(const char* path, std::size_t length) {
+    bool last = false;
+    for (std::size_t i = 0; i < length && path[i]; ++i) {
+        const unsigned char c = static_cast<unsigned char>(path[i]);
+        if (IsCp932LeadByte(c) && i + 1 < length && path[i + 1]) {
+            ++i;
+            last = false;
+        } else {
+            last = c == '\\' || c == '/';
+        }
+    }
+    return last;
+}
+
 }  // namespace zel

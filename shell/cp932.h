@@ -18,6 +18,10 @@ void CopyText(char* out, std::size_t size, const char* text, std::size_t length 
 // so the text ends on a whole character however it was cut.
 void TerminateText(char* text, std::size_t size);
 
+// True when the last character of path (up to its terminator or length bytes) is a real '\\' or
+// '/', never the second byte 0x5C of a double-byte character such as 表.
+bool EndsWithSeparator(const char* path, std::size_t length = SIZE_MAX);
+
 // Length of the longest start of text that has at most maxBytes bytes and ends on a whole
 // character. A lead byte without its second byte is no character and is left out: a '\'
 // appended later would become its second byte.

@@ -99,6 +99,17 @@ def wait_until(what, problem, timeout=10.0):
         raise AssertionError(f"{e}: {seen[0]}") from None
 
 
+def minimize_restore_and_exit(desk, program, main):
+    """Command 40003 puts the fixed window away, the task bar brings it back, Esc ends the program."""
+    assert desk.poke("command", MINIMIZE_COMMAND) == 0
+    wait_for("the window to go away", lambda: not full_screen_shown(desk), timeout=5)
+    assert desk.poke("restore") == 0
+    wait_for("the window to come back", lambda: full_screen_shown(desk))
+    desk.xdotool("windowfocus", main[0])
+    desk.key("Escape")
+    assert program.wait_exit(20) == 0
+
+
 def test_fixed_mode_shows_the_live_desktop_saves_it_copies_the_snapshot_and_minimize_leaves(desk, program):
     old = desk.show_picture(0)
     folder = save_folder(desk)
@@ -184,13 +195,7 @@ def test_focus_changes_leave_the_fixed_window_and_a_save_message_does_not_swallo
     desk.key("Return")
     wait_for("the message box to close", lambda: program.no_notice(settle=0.2), timeout=10)
     assert full_screen_shown(desk), "the message box put the fixed window away"
-    assert desk.poke("command", MINIMIZE_COMMAND) == 0
-    wait_for("the window to go away", lambda: not full_screen_shown(desk), timeout=5)
-    assert desk.poke("restore") == 0
-    wait_for("the window to come back", lambda: full_screen_shown(desk))
-    desk.xdotool("windowfocus", main[0])
-    desk.key("Escape")
-    assert program.wait_exit(20) == 0
+    minimize_restore_and_exit(desk, program, main)
 
 
 def test_the_panels_fix_button_leaves_minimize_alone_and_the_ring_follows_the_arrow_keys(desk, program):
@@ -313,11 +318,5 @@ def test_a_right_click_on_the_ring_opens_the_standard_popup_and_its_choices_run(
     assert changed and changed[2] < 24 and changed[3] - changed[1] < 24, f"the marks did not follow: {changed}"
     desk.key("Escape")
     wait_for("the popup to close", lambda: popup_box(desk) is None)
-    assert desk.poke("command", MINIMIZE_COMMAND) == 0
-    wait_for("the window to go away", lambda: not full_screen_shown(desk), timeout=5)
-    assert desk.poke("restore") == 0
-    wait_for("the window to come back", lambda: full_screen_shown(desk))
-    desk.xdotool("windowfocus", main[0])
-    desk.key("Escape")
-    assert program.wait_exit(20) == 0
+    minimize_restore_and_exit(desk, program, main)
     assert harness.read_settings(program.settings_path)["magnifierShown"] == 1, "拡大表示 was not chosen"
