@@ -30,10 +30,20 @@ std::string AtomicFile::TemporaryPath(const char* path) {
     return temporary;
 }
 
-AtomicFile::AtomicFile(const char* path) {
+AtomicFile::AtomicFile(const char* path, Durability durability) {
     temporary_ = TemporaryPath(path);
     if (temporary_.empty()) return;
     path_ = path;
+    if (durability == Durability::kWhenReplacing) {
+        // A new name is written in place: created only if nothing has the name yet, so no file
+        // can be replaced this way, and a failed write removes what it wrote.
+        file_ = CreateNewFile(path);
+        if (file_) {
+            inPlace_ = true;
+            toDisk_ = false;
+            return;
+        }
+    }
     // "wb" also truncates a temporary file that a crash left behind.
     file_ = std::fopen(temporary_.c_str(), "wb");
 }
@@ -42,28 +52,33 @@ AtomicFile::~AtomicFile() {
     if (file_) discard();
 }
 
+const std::string& AtomicFile::writing() const { return inPlace_ ? path_ : temporary_; }
+
 void AtomicFile::discard() {
     const unsigned long reason = LastSystemError();
     std::fclose(file_);
     file_ = nullptr;
-    std::remove(temporary_.c_str());
+    std::remove(writing().c_str());
     SetLastSystemError(reason);
 }
 
 bool AtomicFile::commit(bool ok) {
     if (!file_) return false;
-    if (!ok || std::fflush(file_) != 0 || std::ferror(file_) || !FlushToDisk(file_)) {
+    if (!ok || std::fflush(file_) != 0 || std::ferror(file_) || (toDisk_ && !FlushToDisk(file_))) {
         discard();
         return false;
     }
+    waitedForDisk_ = toDisk_;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    if (!closed || !MoveFileOver(temporary_.c_str(), path_.c_str())) {
+    if (!closed || (!inPlace_ && !MoveFileOver(temporary_.c_str(), path_.c_str()))) {
         const unsigned long reason = LastSystemError();
-        std::remove(temporary_.c_str());
+        std::remove(writing().c_str());
         SetLastSystemError(reason);
         return false;
     }
+    // What a crash left under the temporary name is of no use now.
+    if (inPlace_) std::remove(temporary_.c_str());
     return true;
 }
 

@@ -11,9 +11,13 @@ namespace zel {
 // Pushes what fflush handed to the system on to the disk. f stays open.
 bool FlushToDisk(std::FILE* f);
 
-// Renames `from` to `to`, replacing an existing `to` in one step. On failure both stay as
-// they were.
+// Renames `from` to `to`, replacing an existing `to` in one step; returns once the rename is on
+// the disk. On failure both stay as they were.
 bool MoveFileOver(const char* from, const char* to);
+
+// A new file opened for binary writing; null when anything has the name already (or it cannot be
+// created), so an existing file is never touched.
+std::FILE* CreateNewFile(const char* path);
 
 // The system's code for why the last call failed (GetLastError on Windows, errno elsewhere; 0 for
 // none), and putting one back: clean-up after a failure must not hide its reason.

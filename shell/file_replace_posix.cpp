@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace zel {
@@ -13,6 +14,14 @@ bool FlushToDisk(std::FILE* f) {
 bool MoveFileOver(const char* from, const char* to) {
     // rename() replaces `to` atomically within one file system.
     return std::rename(from, to) == 0;
+}
+
+std::FILE* CreateNewFile(const char* path) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* f = fdopen(fd, "wb");
+    if (!f) close(fd);
+    return f;
 }
 
 unsigned long LastSystemError() { return static_cast<unsigned long>(errno); }

@@ -77,6 +77,31 @@ TEST_F(ImageFileTest, AFailedWriteOfANewNameLeavesNothing) {
     EXPECT_TRUE(fs::is_empty(dir));
 }
 
+// Waiting for the disk protects what a crash could take: an image being replaced. A new name
+// has nothing to lose, and the wait costs several times the write of a large image.
+TEST_F(ImageFileTest, OnlyReplacingAnExistingFileWaitsForTheDisk) {
+    struct Row { const char* name; bool existing; bool imageWaits; };
+    for (const Row& row : {Row{"new name", false, false}, Row{"replaces an image", true, true}}) {
+        SCOPED_TRACE(row.name);
+        fs::remove(target);
+        if (row.existing) Put("old image");
+        ImageFile image(target.c_str());
+        ASSERT_TRUE(image.write("new", 3));
+        ASSERT_TRUE(image.commit(true));
+        EXPECT_EQ(image.waitedForDisk(), row.imageWaits);
+        EXPECT_EQ(Read(target), "new");
+
+        // Everything else written in one step (the settings file) always waits.
+        const std::string other = (dir / "settings.bin").string();
+        fs::remove(other);
+        if (row.existing) std::ofstream(other, std::ios::binary) << "old";
+        AtomicFile file(other.c_str());
+        ASSERT_TRUE(file.write("new", 3));
+        ASSERT_TRUE(file.commit(true));
+        EXPECT_TRUE(file.waitedForDisk());
+    }
+}
+
 TEST_F(ImageFileTest, AMissingFolderOrNoNameIsRefused) {
     const std::string missing = (dir / "no such folder" / "img.png").string();
     for (const char* path : {missing.c_str(), "", static_cast<const char*>(nullptr)}) {
@@ -110,7 +135,9 @@ TEST(TemporaryPath, FitsWhereverTheTargetFits) {
         SCOPED_TRACE(row.name);
         const std::string got = ImageFile::TemporaryPath(row.path);
         EXPECT_EQ(got, row.temporary);
-        if (!got.empty()) EXPECT_EQ(got.size(), std::string(row.path).size());
+        if (!got.empty()) {
+            EXPECT_EQ(got.size(), std::string(row.path).size());
+        }
     }
     EXPECT_EQ(ImageFile::TemporaryPath(nullptr), "");
 }

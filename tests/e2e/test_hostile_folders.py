@@ -26,7 +26,9 @@ def close_box(desk, program):
 
 
 def deny_by_folder(folder):
-    """The save's temporary file has the name of a folder: the system refuses to open it."""
+    """An image is being replaced, and its temporary file has the name of a folder: the system
+    refuses to open it. (A new name is written in place, with no temporary file.)"""
+    (folder / "img0000.bmp").write_bytes(b"old image")
     (folder / "img0000.bm~").mkdir()
     return "アクセスが拒否されました。"
 
@@ -44,13 +46,15 @@ def folder_became_file(folder):
 def test_a_failed_save_names_the_file_and_the_systems_reason(desk, program, make_hostile):
     desk.show_picture(0)
     folder = save_folder(desk)
-    start(desk, program, folder, sequenceNumber=0)
+    start(desk, program, folder, sequenceNumber=0, overwriteExisting=1)
     select(desk, DRAG)
     target = harness.win_path(folder) + "img0000.bmp"
     reason = make_hostile(folder)
     desk.key("ctrl+s")
     text = box_lines(desk)
     assert f"{SAVE_FAILED}|「{target}」 {reason}" in text, text
+    if folder.is_dir():
+        assert (folder / "img0000.bmp").read_bytes() == b"old image", "the image being replaced stays"
     close_box(desk, program)
     desk.key("Escape")
     assert program.wait_exit(20) == 0

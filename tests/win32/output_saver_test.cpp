@@ -104,9 +104,19 @@ TEST(SaverOnWindows, TheSystemsReasonForARefusedFileReachesTheMessage) {
     char folder[MAX_PATH];
     std::snprintf(folder, sizeof folder, "%szel-refused-%lu\\", app.moduleDirectory, GetCurrentProcessId());
     ASSERT_TRUE(CreateDirectoryA(folder, nullptr));
-    // A folder with the temporary file's name (it cannot be opened), or with the file's own name
-    // while overwriting is on (the written temporary file cannot take its place and is removed).
+    // Overwriting is on. A folder with the temporary file's name while an image is replaced (it
+    // cannot be opened; the image stays), or with the file's own name (the written temporary
+    // file cannot take its place and is removed).
     for (const char* blocker : {"img0000.bm~", "img0000.bmp"}) {
+        const std::string old = std::string(folder) + "img0000.bmp";
+        const bool replacing = std::strcmp(blocker, "img0000.bm~") == 0;
+        if (replacing) {
+            HANDLE f = CreateFileA(old.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(f, INVALID_HANDLE_VALUE);
+            DWORD written = 0;
+            WriteFile(f, "old", 3, &written, nullptr);
+            CloseHandle(f);
+        }
         Settings s;
         s.defaults(app.moduleDirectory);
         std::strcpy(s.saveFolder, folder);
@@ -123,6 +133,12 @@ TEST(SaverOnWindows, TheSystemsReasonForARefusedFileReachesTheMessage) {
                                               test::Ansi(u8"」 アクセスが拒否されました。"));
         RemoveDirectoryA(blocking.c_str());
         EXPECT_EQ(GetFileAttributesA((std::string(folder) + "img0000.bm~").c_str()), INVALID_FILE_ATTRIBUTES);
+        if (replacing) {
+            WIN32_FILE_ATTRIBUTE_DATA data{};
+            ASSERT_TRUE(GetFileAttributesExA(old.c_str(), GetFileExInfoStandard, &data));
+            EXPECT_EQ(data.nFileSizeLow, 3u) << "the old image stays";
+            DeleteFileA(old.c_str());
+        }
     }
     SetCurrentDirectoryA(app.moduleDirectory);
     EXPECT_TRUE(RemoveDirectoryA(folder)) << "nothing left behind";
