@@ -55,13 +55,19 @@ bool CaptureApp::SaveCommand(bool saveAs) {
 }
 
 void CaptureApp::CopyCommand(bool reduced) {
-    // The snapshot is not taken anew, also not in fixed-window mode.
-    if (ImageBuffer* image = screenView.capture()) {
-        if (!CopyImageToClipboard(*image, reduced)) {
-            char text[ImageSaver::kMessageSize] = {};
-            LoadStringA(AppInstance(), kTextSaveFailed, text, sizeof text);
-            ShowMessage(text);
-        }
+    // The snapshot is not taken anew, also not in fixed-window mode. Full colour goes from the
+    // snapshot straight into the clipboard's block; 256 colours need the image to reduce.
+    const Rect area = screenView.selection.bounds();
+    bool failed = false;
+    if (!reduced) {
+        failed = !area.empty() && !CopyAreaToClipboard(screenView.snapshot(), area);
+    } else if (ImageBuffer* image = screenView.capture()) {
+        failed = !CopyImageToClipboard(*image, reduced);
+    }
+    if (failed) {
+        char text[ImageSaver::kMessageSize] = {};
+        LoadStringA(AppInstance(), kTextSaveFailed, text, sizeof text);
+        ShowMessage(text);
     }
     // Minimize itself stays put in fixed-window mode, where the frame is meant to stay.
     if (settings.minimizeAfterCopy) Minimize();

@@ -359,11 +359,12 @@ public:
         s.height = h_;
         std::vector<double> ref, full, reduced, cut, put, opens, empties, blocks, sets, closes, zeroed;
         for (int i = 0; i < repeat_ + 1; ++i) {
+            // The command's path: from the snapshot straight into the clipboard's block.
             const double t0 = Now();
-            ImageBuffer* image = app_.view.capture();
-            const bool ok = image && CopyImageToClipboard(*image, false);
+            const bool ok = CopyAreaToClipboard(app_.view.snapshot(), s.bounds());
             const double t1 = Now();
-            if (!ok) return c;
+            ImageBuffer* image = app_.view.capture();
+            if (!ok || !image) return c;
             if (i) full.push_back(t1 - t0);
             c.bytes = image->packedSize();
             const uint8_t* source = image->descriptor()->packedDib;
@@ -373,7 +374,8 @@ public:
             const double t3 = Now();
             if (i) ref.push_back(t3 - t2);
             if (i == repeat_) c.sameBytes = clipboardIs(copy.get(), c.bytes);
-            // The two halves on their own: the cut from the snapshot, then the clipboard's part.
+            // Through an image instead, in two halves: the cut from the snapshot, then
+            // PutClipboardData's part.
             const double t4 = Now();
             image = app_.view.capture();
             const double t5 = Now();
@@ -636,15 +638,15 @@ int main(int argc, char** argv) {
     std::printf("\n### clipboard copies of the whole screen (full colour: within %.0f copies of the image's bytes; "
                 "256 colours: under %.0f ms on 1920 x 1080 UI screenshots)\n\n",
                 kFullCopyGoal, kReducedCopyGoalMs);
-    std::printf("| image | bytes | one copy ms | full colour ms (cut + clipboard) | x copy | goal | 256 colours ms | goal |\n");
-    std::printf("|---|---:|---:|---:|---:|---|---:|---|\n");
+    std::printf("| image | bytes | one copy ms | full colour ms | x copy | goal | through an image: cut + clipboard ms | 256 colours ms | goal |\n");
+    std::printf("|---|---:|---:|---:|---:|---|---|---:|---|\n");
     for (const Row& r : rows) {
         const double x = r.copy.reference > 0 ? r.copy.full / r.copy.reference : 0;
         const bool reducedGoal = is1080 && r.picture->group == "ui";
-        std::printf("| %s | %u | %.2f | %.2f (%.2f + %.2f) | %.2f | %s%s | %.1f | %s |\n",
-                    r.picture->name.c_str(), r.copy.bytes, r.copy.reference, r.copy.full, r.copy.cut, r.copy.put,
-                    x, Mark(r.copy.bytes && x <= kFullCopyGoal),
-                    r.copy.sameBytes ? "" : " (clipboard differs)", r.copy.reduced,
+        std::printf("| %s | %u | %.2f | %.2f | %.2f | %s%s | %.2f + %.2f | %.1f | %s |\n",
+                    r.picture->name.c_str(), r.copy.bytes, r.copy.reference, r.copy.full, x,
+                    Mark(r.copy.bytes && x <= kFullCopyGoal), r.copy.sameBytes ? "" : " (clipboard differs)",
+                    r.copy.cut, r.copy.put, r.copy.reduced,
                     reducedGoal ? Mark(r.copy.reduced < kReducedCopyGoalMs) : "-");
     }
 

@@ -72,27 +72,19 @@ std::unique_ptr<Image> Image::Create24(int width, int height) {
     return image;
 }
 
-std::unique_ptr<Image> Image::FromRows24(int width, int height, const std::uint8_t* top, std::ptrdiff_t stride,
-                                         int sourceBytesPerPixel) {
-    if (top == nullptr || (sourceBytesPerPixel != 3 && sourceBytesPerPixel != 4)) return nullptr;
-    std::uint32_t headerSize = 0, pixelSize = 0;
-    std::size_t rowBytes = 0;
-    auto block = Allocate(width, height, 24, 0, headerSize, pixelSize, rowBytes);
-    if (!block) return nullptr;
-    std::unique_ptr<Image> image(new (std::nothrow) Image);
-    if (!image) return nullptr;
-    image->width_ = width;
-    image->height_ = height;
-    image->adopt(std::move(block), 24, headerSize, pixelSize, rowBytes);
-    image->writeHeader(kBiRgb, 0);
+namespace {
+
+// Rows from the top row down into a 24-bit bottom-up block whose row padding is already zero.
+void PackRows(int width, int height, const std::uint8_t* top, std::ptrdiff_t stride, int sourceBytesPerPixel,
+              std::uint8_t* bottomRow, std::size_t targetStride) {
     const std::size_t used = static_cast<std::size_t>(width) * 3;
-    if (sourceBytesPerPixel == 3) {
-        for (int y = 0; y < height; ++y) std::memcpy(image->row(y), top + y * stride, used);
-        return image;
-    }
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* from = top + y * stride;
-        std::uint8_t* to = image->row(y);
+        std::uint8_t* to = bottomRow + static_cast<std::size_t>(height - 1 - y) * targetStride;
+        if (sourceBytesPerPixel == 3) {
+            std::memcpy(to, from, used);
+            continue;
+        }
         // Four pixels as three words: a byte at a time costs the cut twice a plain copy.
         static_assert(std::endian::native == std::endian::little);
         int x = 0;
@@ -109,7 +101,53 @@ std::unique_ptr<Image> Image::FromRows24(int width, int height, const std::uint8
             to[2] = from[2];
         }
     }
+}
+
+}  // namespace
+
+std::unique_ptr<Image> Image::FromRows24(int width, int height, const std::uint8_t* top, std::ptrdiff_t stride,
+                                         int sourceBytesPerPixel) {
+    if (top == nullptr || (sourceBytesPerPixel != 3 && sourceBytesPerPixel != 4)) return nullptr;
+    std::uint32_t headerSize = 0, pixelSize = 0;
+    std::size_t rowBytes = 0;
+    auto block = Allocate(width, height, 24, 0, headerSize, pixelSize, rowBytes);
+    if (!block) return nullptr;
+    std::unique_ptr<Image> image(new (std::nothrow) Image);
+    if (!image) return nullptr;
+    image->width_ = width;
+    image->height_ = height;
+    image->adopt(std::move(block), 24, headerSize, pixelSize, rowBytes);
+    image->writeHeader(kBiRgb, 0);
+    PackRows(width, height, top, stride, sourceBytesPerPixel, image->pixels(), rowBytes);
     return image;
+}
+
+std::uint32_t Image::PackedSize24(int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return 0;
+    const std::uint64_t size = kHeaderBytes + DibStride(width, 24) * static_cast<std::uint64_t>(height);
+    return size > kMaxPackedSize ? 0 : static_cast<std::uint32_t>(size);
+}
+
+bool Image::PackRows24(int width, int height, const std::uint8_t* top, std::ptrdiff_t stride,
+                       int sourceBytesPerPixel, std::uint8_t* target, std::size_t size) {
+    const std::uint32_t needed = PackedSize24(width, height);
+    if (!top || !target || needed == 0 || size < needed || (sourceBytesPerPixel != 3 && sourceBytesPerPixel != 4))
+        return false;
+    const std::size_t rowBytes = DibStride(width, 24), used = static_cast<std::size_t>(width) * 3;
+    DibHeader h{};
+    h.size = kHeaderBytes;
+    h.width = width;
+    h.height = height;
+    h.planes = 1;
+    h.bitCount = 24;
+    h.compression = kBiRgb;
+    h.sizeImage = needed - kHeaderBytes;
+    std::memcpy(target, &h, sizeof h);
+    std::uint8_t* pixels = target + kHeaderBytes;
+    if (used < rowBytes)
+        for (int y = 0; y < height; ++y) std::memset(pixels + y * rowBytes + used, 0, rowBytes - used);
+    PackRows(width, height, top, stride, sourceBytesPerPixel, pixels, rowBytes);
+    return true;
 }
 
 DibHeader Image::header() const {

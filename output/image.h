@@ -68,6 +68,13 @@ public:
     // pixel (blue, green, red, unused, as the display keeps them) loses the fourth byte.
     static std::unique_ptr<Image> FromRows24(int width, int height, const std::uint8_t* top, std::ptrdiff_t stride,
                                              int sourceBytesPerPixel = 3);
+    // The packed DIB that FromRows24 would hold (header, then the rows bottom-up), written into
+    // `size` bytes the caller holds: the clipboard's block is filled so, with no image in between.
+    // PackedSize24 is the size it needs, 0 when the size is not accepted. False when the block is
+    // too small or the source is not accepted.
+    static std::uint32_t PackedSize24(int width, int height);
+    static bool PackRows24(int width, int height, const std::uint8_t* top, std::ptrdiff_t stride,
+                           int sourceBytesPerPixel, std::uint8_t* target, std::size_t size);
 
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;

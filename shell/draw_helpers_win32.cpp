@@ -74,6 +74,16 @@ void InitNotifyIconData(NOTIFYICONDATAA* data, HWND window, UINT id, HICON icon,
 
 bool PutClipboardData(const void* data, size_t size, UINT format) {
     if (!data && size) return false;
+    struct Source { const void* data; size_t size; } source{data, size};
+    return PutClipboardBlock(size, format, [](void* target, void* context) {
+        const Source& s = *static_cast<const Source*>(context);
+        if (s.size) std::memcpy(target, s.data, s.size);
+        return true;
+    }, &source);
+}
+
+bool PutClipboardBlock(size_t size, UINT format, bool (*fill)(void* target, void* context), void* context) {
+    if (!fill) return false;
     if (!OpenClipboard(nullptr)) return false;
     HGLOBAL block = nullptr;
     try {
@@ -83,8 +93,9 @@ bool PutClipboardData(const void* data, size_t size, UINT format) {
         if (!block) throw 0;
         void* target = GlobalLock(block);
         if (!target) throw 0;
-        if (size) std::memcpy(target, data, size);
+        const bool filled = fill(target, context);
         GlobalUnlock(block);
+        if (!filled) throw 0;
         // The clipboard owns the block only when it took it.
         if (!SetClipboardData(format, block)) throw 0;
         block = nullptr;

@@ -32,6 +32,9 @@ void InitNotifyIconData(NOTIFYICONDATAA* data, HWND window, UINT id, HICON icon,
 // Empties the clipboard and puts a copy of the bytes on it in the given format; false when the
 // clipboard could not be opened (then it is left untouched) or the data could not be put.
 bool PutClipboardData(const void* data, size_t size, UINT format);
+// The same with the block's bytes written by fill(target, context) instead of copied; a fill that
+// returns false fails the call and leaves the emptied clipboard empty.
+bool PutClipboardBlock(size_t size, UINT format, bool (*fill)(void* target, void* context), void* context);
 
 // The rectangles a region is made of; empty for a null or failing region.
 std::vector<RECT> RegionRectangles(HRGN region);

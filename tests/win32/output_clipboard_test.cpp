@@ -1,6 +1,7 @@
 // The packed DIB on the clipboard: what CF_DIB gives back is byte for byte the image's block, in
 // full colour and reduced to 8 bits with its palette; no image leaves the clipboard as it was.
 #include "output/clipboard_copy_win32.h"
+#include "output/region_grabber_win32.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ TEST(ClipboardCopy, ReducedIsAnEightBitDibWithExactlyItsColors) {
     EXPECT_EQ(got, Packed(image));
 }
 
-TEST(ClipboardCopy, NoImageLeavesTheClipboardAsItWas) {
+void PutKeptText() {
     const char text[] = "kept";
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
@@ -98,13 +99,49 @@ TEST(ClipboardCopy, NoImageLeavesTheClipboardAsItWas) {
     GlobalUnlock(block);
     ASSERT_NE(SetClipboardData(CF_TEXT, block), nullptr);
     CloseClipboard();
+}
 
+void ExpectKeptText() {
+    const auto got = ClipboardBytes(CF_TEXT);
+    ASSERT_GE(got.size(), 5u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(got.data()), "kept");
+}
+
+TEST(ClipboardCopy, NoImageLeavesTheClipboardAsItWas) {
+    PutKeptText();
     ImageBuffer empty;
     EXPECT_FALSE(CopyImageToClipboard(empty, false));
     EXPECT_FALSE(CopyImageToClipboard(empty, true));
-    const auto got = ClipboardBytes(CF_TEXT);
-    ASSERT_GE(got.size(), sizeof text);
-    EXPECT_STREQ(reinterpret_cast<const char*>(got.data()), "kept");
+    ExpectKeptText();
+}
+
+// The full-colour copy skips the image: straight from the snapshot it must give the cut's bytes,
+// row padding included, from 32-bit and 24-bit snapshots alike.
+TEST(ClipboardCopy, AnAreaOfTheSnapshotIsTheCutsPackedDibByteForByte) {
+    for (const int bits : {32, 24}) {
+        SCOPED_TRACE(bits);
+        HDC screen = GetDC(nullptr);
+        DibSection snapshot;
+        ASSERT_TRUE(snapshot.Create(screen, 40, 30, bits));
+        ReleaseDC(nullptr, screen);
+        for (int y = 0; y < snapshot.height; ++y)
+            for (int x = 0; x < snapshot.width * snapshot.bytesPerPixel; ++x)
+                snapshot.bits[std::size_t(y) * std::size_t(snapshot.stride) + std::size_t(x)] = std::uint8_t(x * 7 + y * 13);
+        for (const Rect area : {Rect{3, 2, 10, 7}, Rect{0, 0, 40, 30}, Rect{39, 29, 40, 30}}) {
+            ImageBuffer cut;
+            cut.adopt(ImageCut(snapshot, area));
+            ASSERT_FALSE(cut.empty());
+            ASSERT_TRUE(CopyAreaToClipboard(snapshot, area));
+            auto got = ClipboardBytes(CF_DIB);
+            ASSERT_GE(got.size(), cut.packedSize());
+            got.resize(cut.packedSize());
+            EXPECT_EQ(got, Packed(cut)) << area.left << ", " << area.top;
+        }
+        PutKeptText();
+        for (const Rect area : {Rect{5, 5, 5, 9}, Rect{-1, 0, 4, 4}, Rect{30, 20, 41, 30}, Rect{0, 25, 4, 31}})
+            EXPECT_FALSE(CopyAreaToClipboard(snapshot, area));
+        ExpectKeptText();
+    }
 }
 
 }  // namespace
