@@ -328,18 +328,22 @@ std::string Pct(double r) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER [--repeat N] [--keep DIR] [--pngquant DIR] [--png-sweep]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FOLDER [--repeat N] [--keep DIR] [--pngquant DIR] [--png-sweep] [--only OUT,...]\n",
+                     argv[0]);
         return 2;
     }
     int repeat = 3;
     bool sweep = false;
-    std::string keepDir, quantDir;
+    std::string keepDir, quantDir, only;
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc) keepDir = argv[++i];
         else if (!std::strcmp(argv[i], "--pngquant") && i + 1 < argc) quantDir = argv[++i];
         else if (!std::strcmp(argv[i], "--png-sweep")) sweep = true;
+        else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = std::string(",") + argv[++i] + ",";
     }
+    // --only png24,bmp24 measures just those outputs (quicker loops on one writer).
+    const auto wanted = [&](const char* output) { return only.empty() || only.find(std::string(",") + output + ",") != std::string::npos; };
     const fs::path root = argv[1];
     std::vector<fs::path> files;
     std::error_code ec;
@@ -385,13 +389,15 @@ int main(int argc, char** argv) {
         std::vector<Row> rows;
         const std::string refPng = tmp + "/ref.png", out = tmp + "/out";
         Figure refPngFig;
-        refPngFig.ms = TimeIt(repeat, [] {}, [&] { ReferencePng(src, refPng.c_str()); });
-        refPngFig.size = FileSize(refPng);
-        refPngFig.psnr = INFINITY;
-        Keep(keepDir, stem, ".ref.png", refPng);
+        if (wanted("png24") || wanted("png8")) {
+            refPngFig.ms = TimeIt(repeat, [] {}, [&] { ReferencePng(src, refPng.c_str()); });
+            refPngFig.size = FileSize(refPng);
+            refPngFig.psnr = INFINITY;
+            Keep(keepDir, stem, ".ref.png", refPng);
+        }
 
         // 24-bit PNG.
-        {
+        if (wanted("png24")) {
             Row r{"png24", {}, refPngFig, "libpng-6", true, {}};
             const std::string p = out + ".png";
             r.ours.ms = TimeIt(repeat, [] {}, [&] { zel::WritePng(*base, p.c_str()); });
@@ -403,7 +409,7 @@ int main(int argc, char** argv) {
             rows.push_back(r);
         }
         // 8-bit PNG: reduction plus encoding, beside pngquant's file; time against the 24-bit reference.
-        {
+        if (wanted("png8")) {
             Row r{"png8", {}, {}, "pngquant", true, {}};
             const std::string p = out + "8.png";
             std::unique_ptr<Image> work;
@@ -431,6 +437,7 @@ int main(int argc, char** argv) {
         // BMP at 24, 16 (5-6-5) and 8 bits beside a plain write of the same bytes; PSNR from the file.
         const struct { const char* name; int depth; } bmps[] = {{"bmp24", 24}, {"bmp16", 16}, {"bmp8", 8}};
         for (const auto& bm : bmps) {
+            if (!wanted(bm.name)) continue;
             Row r{bm.name, {}, {}, "fwrite", true, {}};
             const std::string p = out + ".bmp", plain = tmp + "/plain.bmp";
             std::unique_ptr<Image> work = ToImage(src);
@@ -457,6 +464,7 @@ int main(int argc, char** argv) {
         for (int q : {80, 60, 40, 20}) {
             char label[16];
             std::snprintf(label, sizeof label, "jpeg%d", q);
+            if (!wanted(label)) continue;
             Row r{label, {}, {}, "libjpeg", true, {}};
             const std::string p = out + ".jpg", rp = tmp + "/ref.jpg";
             r.ours.ms = TimeIt(repeat, [] {}, [&] { zel::WriteJpeg(*base, p.c_str(), q); });
