@@ -172,13 +172,17 @@ public:
         int best = 0;
         const float noneScore = score(row);
         float bestScore = noneScore * noneBias;
+        // Each candidate goes where the best so far is not, so the winner needs no second pass.
+        std::uint8_t* bestAt = nullptr;
         for (int type = 1; type <= 4; ++type) {
             if (!prev && type >= 2) break;  // on the first row Up is None and Paeth is Sub
-            apply(type, row, prev, scratch_.data());
-            const float s = score(scratch_.data() + 1);
-            if (s < bestScore) bestScore = s, best = type;
+            std::uint8_t* at = bestAt == out ? scratch_.data() : out;
+            apply(type, row, prev, at);
+            const float s = score(at + 1);
+            if (s < bestScore) bestScore = s, best = type, bestAt = at;
         }
-        apply(best, row, prev, out);
+        if (best == 0) apply(0, row, prev, out);
+        else if (bestAt != out) std::memcpy(out, bestAt, n_ + 1);
         return best;
     }
 
