@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "output/image_file.h"
@@ -84,7 +85,35 @@ public:
     // (photo content) cover more than kPhotoShare of the row.
     double flatness(const std::uint8_t* row) const {
         std::size_t same = 0, stretch = 0, photo = 0;
-        for (std::size_t i = bpp_; i < n_; i += bpp_) {
+        std::size_t i = bpp_;
+        if (bpp_ == 3) {
+            // Eight pixels at a time while they all repeat their left neighbour: 24 bytes equal to
+            // the 24 bytes one pixel back.
+            auto load = [](const std::uint8_t* p) {
+                std::uint64_t v;
+                std::memcpy(&v, p, 8);
+                return v;
+            };
+            for (; i + 24 <= n_; i += 24) {
+                const std::uint8_t* p = row + i;
+                if (((load(p) ^ load(p - 3)) | (load(p + 8) ^ load(p + 5)) | (load(p + 16) ^ load(p + 13))) != 0) {
+                    for (std::size_t k = 0; k < 24; k += 3) {
+                        if (p[k] == p[k - 3] && p[k + 1] == p[k - 2] && p[k + 2] == p[k - 1]) {
+                            ++same;
+                            if (stretch >= kPhotoStretch) photo += stretch;
+                            stretch = 0;
+                        } else {
+                            ++stretch;
+                        }
+                    }
+                    continue;
+                }
+                same += 8;
+                if (stretch >= kPhotoStretch) photo += stretch;
+                stretch = 0;
+            }
+        }
+        for (; i < n_; i += bpp_) {
             // Three bytes compared inline: memcmp's call costs more than the comparison.
             const bool repeat = bpp_ == 3 ? row[i] == row[i - 3] && row[i + 1] == row[i - 2] && row[i + 2] == row[i - 1]
                                           : std::memcmp(row + i, row + i - bpp_, bpp_) == 0;
@@ -143,13 +172,17 @@ public:
         int best = 0;
         const float noneScore = score(row);
         float bestScore = noneScore * noneBias;
+        // Each candidate goes where the best so far is not, so the winner needs no second pass.
+        std::uint8_t* bestAt = nullptr;
         for (int type = 1; type <= 4; ++type) {
             if (!prev && type >= 2) break;  // on the first row Up is None and Paeth is Sub
-            apply(type, row, prev, scratch_.data());
-            const float s = score(scratch_.data() + 1);
-            if (s < bestScore) bestScore = s, best = type;
+            std::uint8_t* at = bestAt == out ? scratch_.data() : out;
+            apply(type, row, prev, at);
+            const float s = score(at + 1);
+            if (s < bestScore) bestScore = s, best = type, bestAt = at;
         }
-        apply(best, row, prev, out);
+        if (best == 0) apply(0, row, prev, out);
+        else if (bestAt != out) std::memcpy(out, bestAt, n_ + 1);
         return best;
     }
 
@@ -193,7 +226,18 @@ public:
         std::uint8_t* rgb = rgbRows_ + std::size_t(y & 1) * rowBytes_;
         if (image_.bitCount() == 24) {
             const std::uint8_t* bgr = image_.row(y);
-            for (std::size_t i = 0; i < rowBytes_; i += 3) rgb[i] = bgr[i + 2], rgb[i + 1] = bgr[i + 1], rgb[i + 2] = bgr[i];
+            std::size_t i = 0;
+            // Four pixels in three 32-bit words at a time (little-endian byte order).
+            for (; i + 12 <= rowBytes_; i += 12) {
+                std::uint32_t w[3];
+                std::memcpy(w, bgr + i, 12);
+                const std::uint32_t o[3] = {
+                    (w[0] >> 16 & 0xFF) | (w[0] & 0xFF00) | (w[0] & 0xFF) << 16 | (w[1] & 0xFF00) << 16,
+                    (w[1] & 0xFF) | (w[0] >> 24) << 8 | (w[2] & 0xFF) << 16 | (w[1] >> 24) << 24,
+                    (w[1] >> 16 & 0xFF) | (w[2] >> 24) << 8 | (w[2] & 0xFF0000) | (w[2] & 0xFF00) << 16};
+                std::memcpy(rgb + i, o, 12);
+            }
+            for (; i < rowBytes_; i += 3) rgb[i] = bgr[i + 2], rgb[i + 1] = bgr[i + 1], rgb[i + 2] = bgr[i];
             return rgb;
         }
         image_.rowToBgr(y, rgb);
@@ -231,6 +275,13 @@ RowKind FilterRow(RowFilter& filter, const PngSettings& s, bool indexed, const s
         return RowKind::kFlat;
     }
     const double flat = filter.flatness(row);
+    // A row of one colour costs the same unfiltered as filtered to zeros, and libdeflate's match
+    // finder goes through long runs of zeros more than twice as slowly as through runs of any other
+    // byte.
+    if (flat == 1.0) {
+        filter.apply(0, row, prev, out);
+        return RowKind::kFlat;
+    }
     if (flat >= kFlatRow) {
         filter.apply(flatFilter, row, prev, out);
         return RowKind::kFlat;
@@ -461,16 +512,19 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
                        (bits == 8 || settings.filter != PngFilter::kAuto ||
                         PhotoShare(image, filter, rgbRows.data()) < settings.photoShare);
     if (whole) {
-        std::vector<std::uint8_t> filtered(filteredSize);
-        if (!FilterImage(image, settings, filter, rgbRows.data(), filtered.data())) return file.commit(false);
+        // Left uninitialised: the filter writes every byte, and of the stream's bound only the
+        // compressed size is touched, so the pages beyond it are never even mapped.
+        auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(filteredSize);
+        if (!FilterImage(image, settings, filter, rgbRows.data(), filtered.get())) return file.commit(false);
         libdeflate_compressor* c = libdeflate_alloc_compressor(std::clamp(settings.level, 0, 12));
         if (!c) return file.commit(false);
-        std::vector<std::uint8_t> stream(libdeflate_zlib_compress_bound(c, filteredSize));
-        const std::size_t n = libdeflate_zlib_compress(c, filtered.data(), filteredSize, stream.data(), stream.size());
+        const std::size_t bound = libdeflate_zlib_compress_bound(c, filteredSize);
+        auto stream = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
+        const std::size_t n = libdeflate_zlib_compress(c, filtered.get(), filteredSize, stream.get(), bound);
         libdeflate_free_compressor(c);
         if (n == 0) return file.commit(false);
-        filtered = {};
-        const PngJob job{&image, &settings, nullptr, nullptr, nullptr, nullptr, nullptr, stream.data(), n};
+        filtered.reset();
+        const PngJob job{&image, &settings, nullptr, nullptr, nullptr, nullptr, nullptr, stream.get(), n};
         return file.commit(Encode(file.get(), job));
     }
     std::vector<std::uint8_t> band((rowBytes + 1) * kBandRows), out(kOutBuffer);

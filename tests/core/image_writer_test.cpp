@@ -247,6 +247,31 @@ TEST_F(ImageWriterTest, PngOfTinyAndSingleColourImages) {
     }
 }
 
+// Rows of one colour, rows of one colour but for a pixel that walks along the row (into the last
+// pixels, which the writer handles one by one after its groups of four and eight) and rows where every
+// pixel differs, at widths around those group sizes: every pixel back in place, channels in order.
+TEST_F(ImageWriterTest, PngOfOneColourRowsAtOddWidths) {
+    for (int w : {2, 3, 4, 5, 7, 8, 9, 13, 25, 333}) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        const int h = 40;
+        std::vector<std::uint8_t> bgr(std::size_t(w) * h * 3);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t* p = &bgr[(std::size_t(y) * w + x) * 3];
+                p[0] = 30, p[1] = std::uint8_t(60 + y / 8), p[2] = 220;  // one colour per 8 rows
+                if (y % 8 >= 4 && x == (y * 5) % w) p[0] = 31, p[2] = 7;
+                if (y % 16 == 15) p[0] = std::uint8_t(x * 7), p[1] = std::uint8_t(x * 3 + y), p[2] = std::uint8_t(255 - x);
+            }
+        auto img = Image::FromRows24(w, h, bgr.data(), std::ptrdiff_t(w) * 3);
+        ASSERT_TRUE(img);
+        const std::string p = path("odd.png");
+        ASSERT_TRUE(WritePng(*img, p.c_str()));
+        Decoded d;
+        ASSERT_TRUE(DecodePng(p, d));
+        ExpectSamePixels(*img, d);
+    }
+}
+
 // A desktop: window rows (flat, with text-like edges) beside a photo strip on the right, then bands
 // of coarse noise, fine grain and a smooth gradient, then flat rows again: every band rule and every
 // change of zlib level between them.
