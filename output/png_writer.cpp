@@ -51,6 +51,9 @@ constexpr int kGrainChain = 2;  // match tries per position at level 4
 // through zlib.
 constexpr int kLevelUi = 7;
 constexpr int kLevel8 = 9;
+constexpr int kLevel8Gradient = 10;
+// Share of palette indices repeating the one on their left in gradient images (see IndexLevel).
+constexpr double kGradientIndex[2] = {0.7, 0.9};
 constexpr double kPhotoImage = 0.4;
 constexpr int kSampleStep = 7;  // rows between samples of the photo share
 constexpr int kTrialLevel = 1;
@@ -486,6 +489,22 @@ bool FilterImage(const Image& image, const PngSettings& s, RowFilter& filter, st
     return true;
 }
 
+// The libdeflate level of palette rows. Smooth gradients (indices that change every few pixels
+// along long ramps) deflate 10-15% smaller with near-optimal parsing, and there its time stays under
+// that of the 24-bit encode, which the gradients slow down as much. Flat screenshots and grainy
+// photos stay at the level asked.
+int IndexLevel(const Image& image, const PngSettings& s) {
+    if (image.bitCount() != 8 || s.filter != PngFilter::kAuto) return s.level;
+    std::size_t same = 0, all = 0;
+    for (int y = 0; y < image.height(); y += kSampleStep) {
+        const std::uint8_t* row = image.row(y);
+        for (int x = 1; x < image.width(); ++x) same += row[x] == row[x - 1];
+        all += std::size_t(image.width() - 1);
+    }
+    const double share = all ? double(same) / double(all) : 1;
+    return share >= kGradientIndex[0] && share < kGradientIndex[1] ? std::max(s.level, kLevel8Gradient) : s.level;
+}
+
 }  // namespace
 
 PngSettings DefaultPngSettings(int bitCount) {
@@ -513,7 +532,7 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
     if (whole) {
         std::vector<std::uint8_t> filtered(filteredSize);
         if (!FilterImage(image, settings, filter, rgbRows.data(), indexBits, filtered.data())) return file.commit(false);
-        libdeflate_compressor* c = libdeflate_alloc_compressor(std::clamp(settings.level, 0, 12));
+        libdeflate_compressor* c = libdeflate_alloc_compressor(std::clamp(IndexLevel(image, settings), 0, 12));
         if (!c) return file.commit(false);
         std::vector<std::uint8_t> stream(libdeflate_zlib_compress_bound(c, filteredSize));
         const std::size_t n = libdeflate_zlib_compress(c, filtered.data(), filteredSize, stream.data(), stream.size());

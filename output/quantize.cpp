@@ -585,14 +585,32 @@ void MergeWithinBudget(const std::vector<Sample>& s, std::vector<Centre>& colour
         for (int c = 0; c < 3; ++c) u.s[c] += cl[b].s[c];
         return u;
     };
-    auto delta = [&](std::size_t a, std::size_t b) { return merged(a, b).cost() - cost[a] - cost[b]; };
+    // A merge adds at least Ward's continuous cost less what rounding already costs the two (slack).
+    std::vector<double> slack(k), mean(k * 3);
+    auto moments = [&](std::size_t j) {
+        const Cluster& c = cl[j];
+        if (c.w <= 0) return;
+        double sq = 0;
+        for (int a = 0; a < 3; ++a) mean[j * 3 + a] = c.s[a] / c.w, sq += c.s[a] * mean[j * 3 + a];
+        slack[j] = std::max(0.0, cost[j] - (c.q - sq));
+    };
+    for (std::size_t j = 0; j < k; ++j) moments(j);
+    auto delta = [&](std::size_t a, std::size_t b, double limit) {
+        double d2 = 0;
+        for (int c = 0; c < 3; ++c) {
+            const double d = mean[a * 3 + c] - mean[b * 3 + c];
+            d2 += d * d;
+        }
+        if (cl[a].w * cl[b].w / (cl[a].w + cl[b].w) * d2 - slack[a] - slack[b] >= limit) return limit;
+        return merged(a, b).cost() - cost[a] - cost[b];
+    };
     std::vector<std::uint32_t> partner(k, 0);
     std::vector<double> best(k, std::numeric_limits<double>::max());
     auto search = [&](std::size_t j) {
         best[j] = std::numeric_limits<double>::max();
         for (std::size_t i = 0; i < k; ++i) {
             if (i == j || !alive[i]) continue;
-            const double d = delta(j, i);
+            const double d = delta(j, i, best[j]);
             if (d < best[j]) best[j] = d, partner[j] = std::uint32_t(i);
         }
     };
@@ -608,6 +626,7 @@ void MergeWithinBudget(const std::vector<Sample>& s, std::vector<Centre>& colour
         cl[a] = merged(a, b);
         cost[a] = cl[a].cost();
         for (int c = 0; c < 3; ++c) colours[a].c[c] = std::round(cl[a].s[c] / cl[a].w);
+        moments(a);
         alive[b] = 0;
         search(a);
         for (std::size_t j = 0; j < k; ++j) {
@@ -615,7 +634,7 @@ void MergeWithinBudget(const std::vector<Sample>& s, std::vector<Centre>& colour
             if (partner[j] == a || partner[j] == b) {
                 search(j);
             } else {
-                const double d = delta(j, a);
+                const double d = delta(j, a, best[j]);
                 if (d < best[j]) best[j] = d, partner[j] = std::uint32_t(a);
             }
         }
@@ -624,6 +643,29 @@ void MergeWithinBudget(const std::vector<Sample>& s, std::vector<Centre>& colour
     for (std::size_t j = 0; j < k; ++j)
         if (alive[j]) colours[n++] = colours[j];
     colours.resize(n);
+}
+
+// Colour table slots are asked for this many pixels ahead, in tables too large for the cache (on
+// screenshots, mostly runs of one colour, the asking costs more than it saves).
+constexpr int kAhead = 12;
+constexpr std::size_t kPrefetchSlots = std::size_t(1) << 17;
+constexpr int kSampleRowStep = 16;
+
+// The colour table's size from the colours of every kSampleRowStep-th row, so that a grainy photo's
+// million colours are not rehashed a dozen times on the way. Rows of a screenshot share their
+// colours, so the estimate is high there, but small.
+int TableSize(const BgrRows& source) {
+    ColourTable sample(12);
+    int rows = 0;
+    for (int y = 0; y < source.height; y += kSampleRowStep, ++rows) {
+        const std::uint8_t* p = source.top + y * source.stride;
+        for (int x = 0; x < source.width; ++x, p += 3) sample.add(KeyAt(p), 1);
+    }
+    const double pixels = double(source.width) * double(source.height);
+    const double estimate = rows ? std::min(pixels, double(sample.size()) * source.height / rows) : 0;
+    int log2 = 10;
+    while (log2 < 26 && double(std::size_t(1) << log2) < estimate) ++log2;
+    return log2;
 }
 
 }  // namespace
@@ -652,12 +694,14 @@ void ColourTable::grow() {
     }
 }
 
-ColourReducer::ColourReducer(const BgrRows& source) : source_(source) {
+ColourReducer::ColourReducer(const BgrRows& source)
+    : source_(source), table_(TableSize(source)), prefetch_(table_.capacity() >= kPrefetchSlots) {
     // Count colours; screenshots are mostly runs of one colour, so count runs, not pixels.
     std::uint32_t runKey = ColourTable::kEmpty, run = 0;
     for (int y = 0; y < source.height; ++y) {
         const std::uint8_t* p = source.top + y * source.stride;
         for (int x = 0; x < source.width; ++x, p += 3) {
+            if (prefetch_ && x + kAhead < source.width) table_.prefetch(KeyAt(p + 3 * kAhead));
             const std::uint32_t key = KeyAt(p);
             if (key == runKey) {
                 ++run;
@@ -793,6 +837,7 @@ void ColourReducer::mapRows(std::uint8_t* top, std::ptrdiff_t stride) const {
         std::uint32_t lastKey = ColourTable::kEmpty;
         std::uint8_t lastIndex = 0;
         for (int x = 0; x < source_.width; ++x, p += 3) {
+            if (prefetch_ && x + kAhead < source_.width) table_.prefetch(KeyAt(p + 3 * kAhead));
             const std::uint32_t key = KeyAt(p);
             if (key != lastKey) {
                 lastKey = key;

@@ -53,6 +53,8 @@ public:
         while (slots_[i].key != key) i = (i + 1) & mask_;
         return slots_[i].value;
     }
+    // Asks for the key's slot ahead of its use: lookups of a grainy photo's colours miss the cache.
+    void prefetch(std::uint32_t key) const { __builtin_prefetch(&slots_[slot(key)]); }
     std::size_t size() const { return size_; }
     std::size_t capacity() const { return slots_.size(); }
     std::uint32_t keyAt(std::size_t slotIndex) const { return slots_[slotIndex].key; }
@@ -92,6 +94,7 @@ private:
 
     BgrRows source_;
     ColourTable table_;  // colour -> count, then colour -> palette index
+    bool prefetch_;  // see kAhead
     Palette palette_;
     std::size_t colourCount_ = 0;
     bool exact_ = false;
