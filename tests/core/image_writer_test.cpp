@@ -270,17 +270,22 @@ TEST_F(ImageWriterTest, PngPacksSmallPalettesIntoFewerBitsPerPixel) {
             if (w >= 13) {
                 EXPECT_EQ(n, r.colours) << "every colour appears";
             }
-            const std::string p = path("p.png");
-            ASSERT_TRUE(WritePng(*img, p.c_str()));
-            const std::vector<std::uint8_t> file = ReadAll(p);
-            ASSERT_GT(file.size(), 26u);
-            EXPECT_EQ(file[24], w >= 13 ? r.bits : n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8) << "bit depth";
-            EXPECT_EQ(file[25], 3) << "palette colour type";
-            Decoded d;
-            ASSERT_TRUE(DecodePng(p, d));
-            EXPECT_TRUE(d.indexed);
-            EXPECT_EQ(d.paletteEntries, n);
-            ExpectSamePixels(*img, d);
+            // Both deflate paths: one libdeflate call, and zlib band by band (images too large for one).
+            for (PngDeflate engine : {PngDeflate::kLibdeflate, PngDeflate::kZlib}) {
+                PngSettings s = DefaultPngSettings(8);
+                s.deflate = engine;
+                const std::string p = path("p.png");
+                ASSERT_TRUE(WritePngWith(*img, p.c_str(), s));
+                const std::vector<std::uint8_t> file = ReadAll(p);
+                ASSERT_GT(file.size(), 26u);
+                EXPECT_EQ(file[24], w >= 13 ? r.bits : n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8) << "bit depth";
+                EXPECT_EQ(file[25], 3) << "palette colour type";
+                Decoded d;
+                ASSERT_TRUE(DecodePng(p, d));
+                EXPECT_TRUE(d.indexed);
+                EXPECT_EQ(d.paletteEntries, n);
+                ExpectSamePixels(*img, d);
+            }
         }
 }
 
