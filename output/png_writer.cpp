@@ -52,6 +52,9 @@ constexpr int kGrainChain = 2;  // match tries per position at level 4
 // through zlib.
 constexpr int kLevelUi = 7;
 constexpr int kLevel8 = 9;
+constexpr int kLevel8Gradient = 10;
+// Share of palette indices repeating the one on their left in gradient images (see IndexLevel).
+constexpr double kGradientIndex[2] = {0.7, 0.9};
 constexpr double kPhotoImage = 0.4;
 constexpr int kSampleStep = 7;  // rows between samples of the photo share
 constexpr int kTrialLevel = 1;
@@ -81,6 +84,7 @@ public:
         for (std::size_t c = 1; c <= rowBytes; ++c) cost_[c] = float(double(c) * std::log2(double(c)));
     }
 
+    std::size_t rowBytes() const { return n_; }
     // Share of pixels equal to the pixel on their left; 0 when long stretches of changing pixels
     // (photo content) cover more than kPhotoShare of the row.
     double flatness(const std::uint8_t* row) const {
@@ -212,16 +216,51 @@ private:
     std::vector<float> cost_;
 };
 
-std::size_t PngRowBytes(const Image& image) { return std::size_t(image.width()) * (image.bitCount() == 8 ? 1 : 3); }
+// Bits per palette index: the fewest of 1, 2, 4 and 8 that hold the palette and every index in the
+// rows (a DIB read from elsewhere may hold indices beyond its palette). 8 for other images.
+int IndexBits(const Image& image) {
+    if (image.bitCount() != 8) return 8;
+    const int n = image.paletteSize();
+    int bits = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
+    if (bits == 8) return 8;
+    std::uint8_t any = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const std::uint8_t* row = image.row(y);
+        for (int x = 0; x < image.width(); ++x) any |= row[x];
+    }
+    while (bits < 8 && any >> bits) bits *= 2;
+    return bits;
+}
+
+// Packs indices of fewer than 8 bits into bytes, the first pixel in the high bits; the last byte's
+// unused low bits stay 0.
+void PackIndices(const std::uint8_t* in, int width, int bits, std::uint8_t* out) {
+    const int perByte = 8 / bits;
+    for (int x = 0; x < width; x += perByte) {
+        unsigned b = 0;
+        for (int k = 0; k < perByte; ++k) b = (b << bits) | (x + k < width ? in[x + k] : 0u);
+        *out++ = std::uint8_t(b);
+    }
+}
+
+std::size_t PngRowBytes(const Image& image, int indexBits) {
+    if (image.bitCount() == 8) return (std::size_t(image.width()) * std::size_t(indexBits) + 7) / 8;
+    return std::size_t(image.width()) * 3;
+}
 
 // Rows in the PNG's byte order (RGB or palette indices), one at a time, into two alternating rows.
 class RowSource {
 public:
-    RowSource(const Image& image, std::uint8_t* rgbRows)
-        : image_(image), rgbRows_(rgbRows), indexed_(image.bitCount() == 8),
-          rowBytes_(PngRowBytes(image)) {}
+    RowSource(const Image& image, std::uint8_t* rgbRows, int indexBits)
+        : image_(image), rgbRows_(rgbRows), indexed_(image.bitCount() == 8), indexBits_(indexBits),
+          rowBytes_(PngRowBytes(image, indexBits)) {}
     const std::uint8_t* row(int y) const {
-        if (indexed_) return image_.row(y);
+        if (indexed_) {
+            if (indexBits_ == 8) return image_.row(y);
+            std::uint8_t* packed = rgbRows_ + std::size_t(y & 1) * rowBytes_;
+            PackIndices(image_.row(y), image_.width(), indexBits_, packed);
+            return packed;
+        }
         // PNG stores red first; the DIB blue first.
         std::uint8_t* rgb = rgbRows_ + std::size_t(y & 1) * rowBytes_;
         if (image_.bitCount() == 24) {
@@ -253,10 +292,22 @@ private:
     const Image& image_;
     std::uint8_t* rgbRows_;
     bool indexed_;
+    int indexBits_;
     std::size_t rowBytes_;
 };
 
 enum class RowKind { kFlat, kPhoto };
+
+// Palette rows: Up for a row that repeats the one above (its zeros cost a few bits per 258 bytes, a
+// match one row back about 14), None otherwise: differences of palette indices mean nothing, and
+// exact repeats within the row are what LZ77 finds. A row of one index stays None: it is a run
+// either way, and None keeps runs of such rows one run.
+int IndexFilter(const std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
+    if (!prev || std::memcmp(row, prev, n) != 0) return 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if (row[i] != row[0]) return 2;
+    return 0;
+}
 
 // Filters one row as the settings ask; tells flat rows (None chosen) from photo rows.
 RowKind FilterRow(RowFilter& filter, const PngSettings& s, bool indexed, const std::uint8_t* row,
@@ -271,7 +322,7 @@ RowKind FilterRow(RowFilter& filter, const PngSettings& s, bool indexed, const s
         case PngFilter::kAuto: break;
     }
     if (indexed) {
-        filter.apply(0, row, prev, out);
+        filter.apply(IndexFilter(row, prev, filter.rowBytes()), row, prev, out);
         return RowKind::kFlat;
     }
     const double flat = filter.flatness(row);
@@ -305,6 +356,7 @@ struct PngJob {
     z_stream* z;
     const std::uint8_t* stream;  // zlib stream of the whole image, or null
     std::size_t streamSize;
+    int indexBits;  // bits per palette index (see IndexBits)
 };
 
 void WriteIdat(png_structp png, const std::uint8_t* data, std::size_t size) {
@@ -317,8 +369,8 @@ void DeflateBands(png_structp png, const PngJob& job) {
     const PngSettings& s = *job.settings;
     const int h = image.height();
     const bool indexed = image.bitCount() == 8;
-    const std::size_t rowBytes = PngRowBytes(image);
-    const RowSource source(image, job.rgbRows);
+    const std::size_t rowBytes = PngRowBytes(image, job.indexBits);
+    const RowSource source(image, job.rgbRows, job.indexBits);
     z_stream& z = *job.z;
     z.next_out = job.out;
     z.avail_out = kOutBuffer;
@@ -413,7 +465,7 @@ bool Encode(std::FILE* file, const PngJob& job) {
             const Rgb c = image.paletteEntry(i);
             plte[i] = {c.r, c.g, c.b};
         }
-        png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        png_set_IHDR(png, info, w, h, job.indexBits, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
         png_set_PLTE(png, info, plte, n > 0 ? n : 1);
     } else {
@@ -434,7 +486,7 @@ bool Encode(std::FILE* file, const PngJob& job) {
 
 // Share of photo rows (not flat by RowFilter::flatness) in a sample of the rows.
 double PhotoShare(const Image& image, const RowFilter& filter, std::uint8_t* rgbRows) {
-    const RowSource source(image, rgbRows);
+    const RowSource source(image, rgbRows, 8);
     int rows = 0, photo = 0;
     for (int y = 0; y < image.height(); y += kSampleStep, ++rows) photo += filter.flatness(source.row(y)) < kFlatRow;
     return rows ? double(photo) / rows : 0;
@@ -445,10 +497,10 @@ double PhotoShare(const Image& image, const RowFilter& filter, std::uint8_t* rgb
 // (rows like the one above turn to zeros), None on text over a plain background (glyphs repeat
 // exactly), and a band's choice holds for the bands after it.
 bool FilterImage(const Image& image, const PngSettings& s, RowFilter& filter, std::uint8_t* rgbRows,
-                 std::uint8_t* filtered) {
+                 int indexBits, std::uint8_t* filtered) {
     const bool indexed = image.bitCount() == 8;
-    const std::size_t rowBytes = PngRowBytes(image), stride = rowBytes + 1;
-    const RowSource source(image, rgbRows);
+    const std::size_t rowBytes = PngRowBytes(image, indexBits), stride = rowBytes + 1;
+    const RowSource source(image, rgbRows, indexBits);
     const bool trials = !indexed && s.filter == PngFilter::kAuto;
     std::vector<std::uint8_t> trial, scratch;
     libdeflate_compressor* fast = nullptr;
@@ -488,17 +540,34 @@ bool FilterImage(const Image& image, const PngSettings& s, RowFilter& filter, st
     return true;
 }
 
+// The libdeflate level of palette rows. Smooth gradients (indices that change every few pixels
+// along long ramps) deflate 10-15% smaller with near-optimal parsing, and there its time stays under
+// that of the 24-bit encode, which the gradients slow down as much. Flat screenshots and grainy
+// photos stay at the level asked.
+int IndexLevel(const Image& image, const PngSettings& s) {
+    if (image.bitCount() != 8 || s.filter != PngFilter::kAuto) return s.level;
+    std::size_t same = 0, all = 0;
+    for (int y = 0; y < image.height(); y += kSampleStep) {
+        const std::uint8_t* row = image.row(y);
+        for (int x = 1; x < image.width(); ++x) same += row[x] == row[x - 1];
+        all += std::size_t(image.width() - 1);
+    }
+    const double share = all ? double(same) / double(all) : 1;
+    return share >= kGradientIndex[0] && share < kGradientIndex[1] ? std::max(s.level, kLevel8Gradient) : s.level;
+}
+
 }  // namespace
 
 PngSettings DefaultPngSettings(int bitCount) {
-    if (bitCount == 8) return {kLevel8, Z_DEFAULT_STRATEGY, 9, PngFilter::kNone, 1, PngDeflate::kLibdeflate, 1};
+    if (bitCount == 8) return {kLevel8, Z_DEFAULT_STRATEGY, 9, PngFilter::kAuto, 1, PngDeflate::kLibdeflate, 1};
     return {kLevelUi, kPngStrategyAuto, 9, PngFilter::kAuto, kNoneBias, PngDeflate::kLibdeflate, kPhotoImage};
 }
 
 bool WritePngWith(const Image& image, const char* path, const PngSettings& settings) {
     const int bits = image.bitCount();
     if (bits != 8 && bits != 16 && bits != 24) return false;
-    const std::size_t rowBytes = PngRowBytes(image);
+    const int indexBits = IndexBits(image);
+    const std::size_t rowBytes = PngRowBytes(image, indexBits);
     // Rows of a band must fit one deflate call's 32-bit count.
     if ((rowBytes + 1) * kBandRows > 0x7FFFFFFF) return false;
     const std::size_t filteredSize = (rowBytes + 1) * std::size_t(image.height());
@@ -515,8 +584,8 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
         // Left uninitialised: the filter writes every byte, and of the stream's bound only the
         // compressed size is touched, so the pages beyond it are never even mapped.
         auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(filteredSize);
-        if (!FilterImage(image, settings, filter, rgbRows.data(), filtered.get())) return file.commit(false);
-        libdeflate_compressor* c = libdeflate_alloc_compressor(std::clamp(settings.level, 0, 12));
+        if (!FilterImage(image, settings, filter, rgbRows.data(), indexBits, filtered.get())) return file.commit(false);
+        libdeflate_compressor* c = libdeflate_alloc_compressor(std::clamp(IndexLevel(image, settings), 0, 12));
         if (!c) return file.commit(false);
         const std::size_t bound = libdeflate_zlib_compress_bound(c, filteredSize);
         auto stream = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
@@ -524,7 +593,7 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
         libdeflate_free_compressor(c);
         if (n == 0) return file.commit(false);
         filtered.reset();
-        const PngJob job{&image, &settings, nullptr, nullptr, nullptr, nullptr, nullptr, stream.get(), n};
+        const PngJob job{&image, &settings, nullptr, nullptr, nullptr, nullptr, nullptr, stream.get(), n, indexBits};
         return file.commit(Encode(file.get(), job));
     }
     std::vector<std::uint8_t> band((rowBytes + 1) * kBandRows), out(kOutBuffer);
@@ -532,7 +601,7 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
     const int initial = settings.strategy == kPngStrategyAuto ? Z_DEFAULT_STRATEGY : settings.strategy;
     if (deflateInit2(&z, std::clamp(settings.level, 0, 9), Z_DEFLATED, 15, settings.memLevel, initial) != Z_OK)
         return file.commit(false);
-    const PngJob job{&image, &settings, rgbRows.data(), band.data(), out.data(), &filter, &z, nullptr, 0};
+    const PngJob job{&image, &settings, rgbRows.data(), band.data(), out.data(), &filter, &z, nullptr, 0, indexBits};
     const bool ok = Encode(file.get(), job);
     deflateEnd(&z);
     return file.commit(ok);

@@ -27,6 +27,10 @@ constexpr int kMaxMovePasses = 50;
 constexpr std::size_t kMaxMergeColours = 1024;
 // Up to this many colours the palette is polished on the cost of whole colours (swaps and moves).
 constexpr std::size_t kMaxPolishColours = 4096;
+// Palette colours are merged while the image stays above this PSNR (squared error over the three
+// channels): far beyond what anyone sees, and screenshots of a few hundred colours come out at a
+// fraction of them.
+constexpr double kNearExactPsnr = 80;
 
 inline std::uint32_t KeyAt(const std::uint8_t* p) {
     return p[0] | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
@@ -552,42 +556,152 @@ void MoveSamples(const std::vector<Sample>& s, std::vector<Centre>& centres, int
     }
 }
 
+// Merges palette colours while the squared error of the whole image stays within budget, cheapest
+// merge first. Near-exact palettes of screenshots with a few hundred colours keep dozens of colours
+// for a handful of pixels each; each costs the file far more than the error it saves.
+void MergeWithinBudget(const std::vector<Sample>& s, std::vector<Centre>& colours, double budget) {
+    const std::size_t k = colours.size();
+    if (k < 2) return;
+    std::vector<Cluster> cl(k);
+    {
+        CellNearest nearest(colours);
+        for (const Sample& x : s) cl[nearest(int(x.c[0]), int(x.c[1]), int(x.c[2]))].add(x, 1);
+    }
+    std::vector<double> cost(k);
+    double total = 0;
+    for (std::size_t j = 0; j < k; ++j) {
+        const Cluster& c = cl[j];
+        double t = c.q;
+        for (int a = 0; a < 3; ++a) t += colours[j].c[a] * (c.w * colours[j].c[a] - 2 * c.s[a]);
+        cost[j] = std::max(0.0, t);
+        total += cost[j];
+    }
+    if (total >= budget) return;
+    std::vector<char> alive(k);
+    for (std::size_t j = 0; j < k; ++j) alive[j] = cl[j].w > 0;
+    auto merged = [&](std::size_t a, std::size_t b) {
+        Cluster u = cl[a];
+        u.w += cl[b].w, u.q += cl[b].q;
+        for (int c = 0; c < 3; ++c) u.s[c] += cl[b].s[c];
+        return u;
+    };
+    // A merge adds at least Ward's continuous cost less what rounding already costs the two (slack).
+    std::vector<double> slack(k), mean(k * 3);
+    auto moments = [&](std::size_t j) {
+        const Cluster& c = cl[j];
+        if (c.w <= 0) return;
+        double sq = 0;
+        for (int a = 0; a < 3; ++a) mean[j * 3 + a] = c.s[a] / c.w, sq += c.s[a] * mean[j * 3 + a];
+        slack[j] = std::max(0.0, cost[j] - (c.q - sq));
+    };
+    for (std::size_t j = 0; j < k; ++j) moments(j);
+    auto delta = [&](std::size_t a, std::size_t b, double limit) {
+        double d2 = 0;
+        for (int c = 0; c < 3; ++c) {
+            const double d = mean[a * 3 + c] - mean[b * 3 + c];
+            d2 += d * d;
+        }
+        if (cl[a].w * cl[b].w / (cl[a].w + cl[b].w) * d2 - slack[a] - slack[b] >= limit) return limit;
+        return merged(a, b).cost() - cost[a] - cost[b];
+    };
+    std::vector<std::uint32_t> partner(k, 0);
+    std::vector<double> best(k, std::numeric_limits<double>::max());
+    auto search = [&](std::size_t j) {
+        best[j] = std::numeric_limits<double>::max();
+        for (std::size_t i = 0; i < k; ++i) {
+            if (i == j || !alive[i]) continue;
+            const double d = delta(j, i, best[j]);
+            if (d < best[j]) best[j] = d, partner[j] = std::uint32_t(i);
+        }
+    };
+    for (std::size_t j = 0; j < k; ++j)
+        if (alive[j]) search(j);
+    for (;;) {
+        std::size_t a = k;
+        for (std::size_t j = 0; j < k; ++j)
+            if (alive[j] && (a == k || best[j] < best[a])) a = j;
+        if (a == k || best[a] == std::numeric_limits<double>::max() || total + best[a] > budget) break;
+        const std::size_t b = partner[a];
+        total += best[a];
+        cl[a] = merged(a, b);
+        cost[a] = cl[a].cost();
+        for (int c = 0; c < 3; ++c) colours[a].c[c] = std::round(cl[a].s[c] / cl[a].w);
+        moments(a);
+        alive[b] = 0;
+        search(a);
+        for (std::size_t j = 0; j < k; ++j) {
+            if (!alive[j] || j == a) continue;
+            if (partner[j] == a || partner[j] == b) {
+                search(j);
+            } else {
+                const double d = delta(j, a, best[j]);
+                if (d < best[j]) best[j] = d, partner[j] = std::uint32_t(a);
+            }
+        }
+    }
+    std::size_t n = 0;
+    for (std::size_t j = 0; j < k; ++j)
+        if (alive[j]) colours[n++] = colours[j];
+    colours.resize(n);
+}
+
+// Colour table slots are asked for this many pixels ahead, in tables too large for the cache (on
+// screenshots, mostly runs of one colour, the asking costs more than it saves).
+constexpr int kAhead = 12;
+constexpr std::size_t kPrefetchSlots = std::size_t(1) << 17;
+constexpr int kSampleRowStep = 16;
+
+// The colour table's size from the colours of every kSampleRowStep-th row, so that a grainy photo's
+// million colours are not rehashed a dozen times on the way. Rows of a screenshot share their
+// colours, so the estimate is high there, but small.
+int TableSize(const BgrRows& source) {
+    ColourTable sample(12);
+    int rows = 0;
+    for (int y = 0; y < source.height; y += kSampleRowStep, ++rows) {
+        const std::uint8_t* p = source.top + y * source.stride;
+        for (int x = 0; x < source.width; ++x, p += 3) sample.add(KeyAt(p), 1);
+    }
+    const double pixels = double(source.width) * double(source.height);
+    const double estimate = rows ? std::min(pixels, double(sample.size()) * source.height / rows) : 0;
+    int log2 = 10;
+    while (log2 < 26 && double(std::size_t(1) << log2) < estimate) ++log2;
+    return log2;
+}
+
 }  // namespace
 
 ColourTable::ColourTable(int log2Capacity) {
-    keys_.assign(std::size_t(1) << log2Capacity, kEmpty);
-    values_.assign(keys_.size(), 0);
-    mask_ = std::uint32_t(keys_.size() - 1);
+    slots_.assign(std::size_t(1) << log2Capacity, Slot{kEmpty, 0});
+    mask_ = std::uint32_t(slots_.size() - 1);
     shift_ = 32 - log2Capacity;
 }
 
 void ColourTable::insertAt(std::uint32_t i, std::uint32_t key, std::uint32_t n) {
-    keys_[i] = key;
-    values_[i] = n;
-    if (++size_ * 2 > keys_.size()) grow();
+    slots_[i] = {key, n};
+    if (++size_ * 2 > slots_.size()) grow();
 }
 
 void ColourTable::grow() {
-    std::vector<std::uint32_t> keys(keys_.size() * 2, kEmpty), values(keys_.size() * 2, 0);
-    keys.swap(keys_);
-    values.swap(values_);
-    mask_ = std::uint32_t(keys_.size() - 1);
+    std::vector<Slot> old(slots_.size() * 2, Slot{kEmpty, 0});
+    old.swap(slots_);
+    mask_ = std::uint32_t(slots_.size() - 1);
     --shift_;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i] == kEmpty) continue;
-        std::uint32_t j = slot(keys[i]);
-        while (keys_[j] != kEmpty) j = (j + 1) & mask_;
-        keys_[j] = keys[i];
-        values_[j] = values[i];
+    for (const Slot& e : old) {
+        if (e.key == kEmpty) continue;
+        std::uint32_t j = slot(e.key);
+        while (slots_[j].key != kEmpty) j = (j + 1) & mask_;
+        slots_[j] = e;
     }
 }
 
-ColourReducer::ColourReducer(const BgrRows& source) : source_(source) {
+ColourReducer::ColourReducer(const BgrRows& source)
+    : source_(source), table_(TableSize(source)), prefetch_(table_.capacity() >= kPrefetchSlots) {
     // Count colours; screenshots are mostly runs of one colour, so count runs, not pixels.
     std::uint32_t runKey = ColourTable::kEmpty, run = 0;
     for (int y = 0; y < source.height; ++y) {
         const std::uint8_t* p = source.top + y * source.stride;
         for (int x = 0; x < source.width; ++x, p += 3) {
+            if (prefetch_ && x + kAhead < source.width) table_.prefetch(KeyAt(p + 3 * kAhead));
             const std::uint32_t key = KeyAt(p);
             if (key == runKey) {
                 ++run;
@@ -614,8 +728,9 @@ void ColourReducer::choosePalette() {
         if (table_.keyAt(i) != ColourTable::kEmpty) entries.push_back({table_.keyAt(i), table_.valueAt(i), i});
 
     if (entries.size() <= palette_.colours.size()) {
-        // Few enough: the palette is the colours themselves, in a fixed order.
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        // Few enough: the palette is the colours themselves.
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.count != b.count ? a.count > b.count : a.key < b.key; });
         palette_.count = int(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const std::uint32_t k = entries[i].key;
@@ -691,17 +806,28 @@ void ColourReducer::choosePalette() {
             colours.push_back({{double(r), double(g), double(b)}});
         }
     }
+    if (!merged && samples.size() <= kMaxPolishColours) {
+        const double pixels = double(source_.width) * double(source_.height);
+        MergeWithinBudget(samples, colours, 255.0 * 255.0 * 3 * pixels * std::pow(10.0, -kNearExactPsnr / 10));
+    }
     CellNearest nearest(colours);
-    std::vector<int> remap(colours.size(), -1);
+    std::vector<double> used(colours.size(), 0.0);
     for (const Entry& e : entries) {
         const std::uint32_t j = nearest(KeyR(e.key), KeyG(e.key), KeyB(e.key));
-        if (remap[j] < 0) {
-            remap[j] = palette_.count++;
-            palette_.colours[std::size_t(remap[j])] = {std::uint8_t(colours[j].c[0]), std::uint8_t(colours[j].c[1]),
-                                                      std::uint8_t(colours[j].c[2])};
-        }
-        table_.valueAt(e.slot) = std::uint32_t(remap[j]);
+        table_.valueAt(e.slot) = j;
+        used[j] += e.count;
     }
+    std::vector<std::uint32_t> order(colours.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return used[a] > used[b]; });
+    std::vector<std::uint32_t> remap(colours.size());
+    for (std::uint32_t j : order) {
+        if (used[j] <= 0) break;
+        remap[j] = std::uint32_t(palette_.count);
+        palette_.colours[std::size_t(palette_.count++)] = {std::uint8_t(colours[j].c[0]), std::uint8_t(colours[j].c[1]),
+                                                          std::uint8_t(colours[j].c[2])};
+    }
+    for (const Entry& e : entries) table_.valueAt(e.slot) = remap[table_.valueAt(e.slot)];
 }
 
 void ColourReducer::mapRows(std::uint8_t* top, std::ptrdiff_t stride) const {
@@ -711,6 +837,7 @@ void ColourReducer::mapRows(std::uint8_t* top, std::ptrdiff_t stride) const {
         std::uint32_t lastKey = ColourTable::kEmpty;
         std::uint8_t lastIndex = 0;
         for (int x = 0; x < source_.width; ++x, p += 3) {
+            if (prefetch_ && x + kAhead < source_.width) table_.prefetch(KeyAt(p + 3 * kAhead));
             const std::uint32_t key = KeyAt(p);
             if (key != lastKey) {
                 lastKey = key;

@@ -1,8 +1,10 @@
 // Colour reduction of 24-bit BGR rows to at most 256 palette colours. With 256 colours or fewer the
 // palette is exactly the image's colours. Otherwise a greedy merge (up to about a thousand colours)
 // or a variance-splitting median cut seeds a weighted k-means on the colour histogram; small
-// histograms are then polished on the error of whole palette colours. No dithering, which would
-// speckle flat UI areas.
+// histograms are then polished on the error of whole palette colours, and colours that serve a few
+// pixels are merged while the image stays near exact. No dithering, which would speckle flat UI
+// areas. The palette lists the most used colour first: a PNG's background then shares index 0 with
+// the zeros of rows filtered Up, and its Huffman code with them.
 #pragma once
 
 #include <array>
@@ -36,33 +38,38 @@ public:
     // Adds n to the key's value, inserting it with 0 first.
     void add(std::uint32_t key, std::uint32_t n) {
         std::uint32_t i = slot(key);
-        while (keys_[i] != key) {
-            if (keys_[i] == kEmpty) {
+        while (slots_[i].key != key) {
+            if (slots_[i].key == kEmpty) {
                 insertAt(i, key, n);
                 return;
             }
             i = (i + 1) & mask_;
         }
-        values_[i] += n;
+        slots_[i].value += n;
     }
     // The key's value; the key must be present.
     std::uint32_t at(std::uint32_t key) const {
         std::uint32_t i = slot(key);
-        while (keys_[i] != key) i = (i + 1) & mask_;
-        return values_[i];
+        while (slots_[i].key != key) i = (i + 1) & mask_;
+        return slots_[i].value;
     }
+    // Asks for the key's slot ahead of its use: lookups of a grainy photo's colours miss the cache.
+    void prefetch(std::uint32_t key) const { __builtin_prefetch(&slots_[slot(key)]); }
     std::size_t size() const { return size_; }
-    std::size_t capacity() const { return keys_.size(); }
-    std::uint32_t keyAt(std::size_t slotIndex) const { return keys_[slotIndex]; }
-    std::uint32_t& valueAt(std::size_t slotIndex) { return values_[slotIndex]; }
+    std::size_t capacity() const { return slots_.size(); }
+    std::uint32_t keyAt(std::size_t slotIndex) const { return slots_[slotIndex].key; }
+    std::uint32_t& valueAt(std::size_t slotIndex) { return slots_[slotIndex].value; }
 
 private:
     std::uint32_t slot(std::uint32_t key) const { return (key * 0x9E3779B1u) >> shift_; }
     void insertAt(std::uint32_t i, std::uint32_t key, std::uint32_t n);
     void grow();
 
-    std::vector<std::uint32_t> keys_;
-    std::vector<std::uint32_t> values_;
+    // Key and value side by side: a grainy photo's lookups miss the cache, once per slot this way.
+    struct Slot {
+        std::uint32_t key, value;
+    };
+    std::vector<Slot> slots_;
     std::uint32_t mask_ = 0;
     int shift_ = 0;
     std::size_t size_ = 0;
@@ -73,7 +80,7 @@ public:
     // Reads the rows once to count colours and chooses the palette.
     explicit ColourReducer(const BgrRows& source);
 
-    // Only colours that some pixel maps to.
+    // Only colours that some pixel maps to, the most used first.
     const Palette& palette() const { return palette_; }
     // The palette holds every colour of the source, so the reduction loses nothing.
     bool exact() const { return exact_; }
@@ -87,6 +94,7 @@ private:
 
     BgrRows source_;
     ColourTable table_;  // colour -> count, then colour -> palette index
+    bool prefetch_;  // see kAhead
     Palette palette_;
     std::size_t colourCount_ = 0;
     bool exact_ = false;

@@ -311,6 +311,63 @@ TEST(ImageTo8, QuantiserQualityFloors) {
     }
 }
 
+// Palette entries are listed by use, the most used first, whether the palette is exact or reduced.
+TEST(ImageTo8, ThePaletteListsTheMostUsedColourFirst) {
+    struct Row { const char* name; std::vector<Rgb> (*make)(int, int); };
+    auto exact = [](int w, int h) {
+        // Three colours; the one of the smallest value is the rarest.
+        std::vector<Rgb> px(std::size_t(w) * h, Rgb{200, 220, 240});
+        for (std::size_t i = 0; i < px.size(); i += 3) px[i] = {255, 255, 0};
+        for (std::size_t i = 0; i < px.size(); i += 10) px[i] = {0, 0, 0};
+        return px;
+    };
+    for (const Row& r : {Row{"exact", exact}, Row{"text-like", TextLike}, Row{"photo-like", PhotoLike}}) {
+        SCOPED_TRACE(r.name);
+        auto img = FromRgb(320, 200, r.make(320, 200));
+        ASSERT_TRUE(img->to8());
+        std::vector<int> count(256, 0);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) ++count[img->row(y)[x]];
+        for (int i = 1; i < img->paletteSize(); ++i) EXPECT_GE(count[i - 1], count[i]) << i;
+    }
+}
+
+// A screenshot of about 400 colours, most of them single pixels a level or two off a flat
+// colour: those merge into their neighbours while the image stays above 80 dB, and the flat
+// colours stay exact.
+TEST(ImageTo8, RareColoursMergeWhileTheImageStaysNearExact) {
+    const int w = 400, h = 300;
+    std::vector<Rgb> px(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int block = (y / 30) * 10 + x / 40;  // 100 flat colours
+            px[std::size_t(y) * w + x] = {std::uint8_t(block), std::uint8_t(255 - block), std::uint8_t(block * 7 % 256)};
+        }
+    unsigned seed = 5;
+    auto rnd = [&] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    for (int i = 0; i < 300; ++i) {
+        Rgb& c = px[rnd() % px.size()];
+        c.r = std::uint8_t(std::min(255, c.r + 1 + int(rnd() % 2)));
+        c.b = std::uint8_t(std::max(0, c.b - int(rnd() % 2)));
+    }
+    std::set<std::uint32_t> colours;
+    for (const Rgb& c : px) colours.insert(c.r << 16 | c.g << 8 | c.b);
+    ASSERT_GT(colours.size(), 256u);
+    auto img = FromRgb(w, h, px);
+    auto original = FromRgb(w, h, px);
+    ASSERT_TRUE(img->to8());
+    EXPECT_LE(img->paletteSize(), 220) << "most of the rare colours merged";
+    EXPECT_GE(Psnr(*img, *original), 80.0);
+    for (int y = 7; y < h; y += 30)
+        for (int x = 20; x < w; x += 40) {
+            const Rgb want = {std::uint8_t((y / 30) * 10 + x / 40), std::uint8_t(255 - ((y / 30) * 10 + x / 40)),
+                              std::uint8_t(((y / 30) * 10 + x / 40) * 7 % 256)};
+            bool present = false;
+            for (int i = 0; i < img->paletteSize(); ++i) present |= img->paletteEntry(i) == want;
+            EXPECT_TRUE(present) << "flat colour of block " << (y / 30) * 10 + x / 40;
+        }
+}
+
 // Photos have far more colours than the palette; each must still get its nearest palette colour,
 // including colours at the edges of the colour cube and colours the palette does not bracket.
 TEST(ImageTo8, EveryPixelGetsItsNearestPaletteColour) {

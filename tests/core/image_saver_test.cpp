@@ -368,7 +368,7 @@ TEST_F(SaveToDisk, SaveAsAllFilesTakesTheTypeFromTheName) {
     const std::string png = head("shot.PNG", 26);
     ASSERT_EQ(png.size(), 26u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
-    EXPECT_EQ(png[24], 8) << "bit depth";
+    EXPECT_EQ(png[24], 1) << "bit depth: the black image's one colour needs one bit per pixel";
     EXPECT_EQ(png[25], 3) << "palette colour type: a save by name writes 8-bit PNG";
     EXPECT_STREQ(saver.fileNamePart(), "shot.PNG");
 

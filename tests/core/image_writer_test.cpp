@@ -272,6 +272,48 @@ TEST_F(ImageWriterTest, PngOfOneColourRowsAtOddWidths) {
     }
 }
 
+// Palettes of up to 2, 4 and 16 colours go out at 1, 2 and 4 bits per pixel, first pixel in the
+// high bits; widths that leave part of the last byte of a row unused, rows that repeat the one above
+// (Up) and rows of one colour among them.
+TEST_F(ImageWriterTest, PngPacksSmallPalettesIntoFewerBitsPerPixel) {
+    struct Row { int colours, bits; };
+    for (const Row& r : {Row{1, 1}, Row{2, 1}, Row{3, 2}, Row{4, 2}, Row{5, 4}, Row{16, 4}, Row{17, 8}})
+        for (int w : {1, 3, 5, 7, 9, 13, 70}) {
+            SCOPED_TRACE(std::to_string(r.colours) + " colours, width " + std::to_string(w));
+            const int h = 12;
+            std::vector<std::uint8_t> bgr(std::size_t(w) * h * 3);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    // Rows 4-7 repeat row 3; rows 8-9 are one colour.
+                    const int v = y >= 8 && y < 10 ? r.colours - 1 : (x * 5 + std::min(y, 3) * 3 + x / 2) % r.colours;
+                    std::uint8_t* p = &bgr[(std::size_t(y) * w + x) * 3];
+                    p[0] = std::uint8_t(v * 13), p[1] = std::uint8_t(255 - v * 7), p[2] = std::uint8_t(v * 101);
+                }
+            auto img = Image::FromRows24(w, h, bgr.data(), std::ptrdiff_t(w) * 3);
+            ASSERT_TRUE(img->to8());
+            const int n = img->paletteSize();
+            if (w >= 13) {
+                EXPECT_EQ(n, r.colours) << "every colour appears";
+            }
+            // Both deflate paths: one libdeflate call, and zlib band by band (images too large for one).
+            for (PngDeflate engine : {PngDeflate::kLibdeflate, PngDeflate::kZlib}) {
+                PngSettings s = DefaultPngSettings(8);
+                s.deflate = engine;
+                const std::string p = path("p.png");
+                ASSERT_TRUE(WritePngWith(*img, p.c_str(), s));
+                const std::vector<std::uint8_t> file = ReadAll(p);
+                ASSERT_GT(file.size(), 26u);
+                EXPECT_EQ(file[24], w >= 13 ? r.bits : n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8) << "bit depth";
+                EXPECT_EQ(file[25], 3) << "palette colour type";
+                Decoded d;
+                ASSERT_TRUE(DecodePng(p, d));
+                EXPECT_TRUE(d.indexed);
+                EXPECT_EQ(d.paletteEntries, n);
+                ExpectSamePixels(*img, d);
+            }
+        }
+}
+
 // A desktop: window rows (flat, with text-like edges) beside a photo strip on the right, then bands
 // of coarse noise, fine grain and a smooth gradient, then flat rows again: every band rule and every
 // change of zlib level between them.

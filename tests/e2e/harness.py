@@ -43,6 +43,19 @@ def differing_pixels(a, b, skip=()):
     return diff.histogram()[255]
 
 
+def palette_png_entries(data):
+    """Checks that `data` is an indexed-colour PNG whose indices are as narrow as its palette allows
+    (1, 2, 4 or 8 bits); returns the number of palette entries."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n" and data[12:16] == b"IHDR"
+    depth, colour_type = data[24], data[25]
+    assert colour_type == 3, "palette colour type"
+    assert data[37:41] == b"PLTE", "the palette follows the header"
+    entries = struct.unpack(">I", data[33:37])[0] // 3
+    assert 1 <= entries <= 256
+    assert depth == next(b for b in (1, 2, 4, 8) if entries <= 1 << b), (depth, entries)
+    return entries
+
+
 def window_boxes(desk, *names, border=2):
     """Screen boxes of other programs' windows, with their X borders, to leave out of comparisons."""
     return [(x - border, y - border, x + w + border, y + h + border)

@@ -191,8 +191,7 @@ def test_format_submenu_choice_then_save_writes_an_8_bit_png_and_the_marks_move(
     path = program.folder / "img0000.png"
     wait_for("the saved PNG", lambda: path.exists() and path.stat().st_size > 0 and _loads(path))
     data = path.read_bytes()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n" and data[12:16] == b"IHDR"
-    assert (data[24], data[25]) == (8, 3), "8 bits per pixel, palette"
+    harness.palette_png_entries(data)
     with Image.open(path) as image:
         assert image.mode == "P" and image.size == (200, 120)
 

@@ -121,10 +121,10 @@ def test_sequential_saves_in_each_format(desk, program):
     # Ctrl+P: PNG with its remembered depth, 8-bit palette.
     desk.key("ctrl+p")
     png = written(folder / "img0001.png")
-    assert png[24:26] == bytes([8, 3]), "bit depth 8, palette colour type"
+    entries = harness.palette_png_entries(png)
     image = Image.open(io.BytesIO(png))
     assert image.mode == "P" and image.size == crop.size
-    assert len(image.getcolors(256)) <= 256
+    assert len(image.getcolors(256)) <= entries
     assert psnr(image, crop) > 30
 
     # Ctrl+J: JPEG with quality slot 1, always baseline.
