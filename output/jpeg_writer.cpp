@@ -56,15 +56,14 @@ constexpr std::uint8_t kNatural[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 3
                                        58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 // One component's quantised blocks, MCU-padded, row by row: a bit per coefficient in zigzag order
-// telling which are non-zero, the DC value, and where the block's non-zero AC values start (in
-// zigzag order, packed: a grainy photo's blocks hold a third of their 63, a screen's far fewer).
+// telling which are non-zero, and where the block's non-zero AC values start (in zigzag order,
+// packed: a grainy photo's blocks hold a third of their 63, a screen's far fewer).
 struct Plane {
     int id = 0, h = 1, v = 1, quantTable = 0;
     int wide = 0, high = 0;  // blocks, padded to whole MCUs (the interleaved DC scan codes them all)
     int realWide = 0, realHigh = 0;  // blocks of the component itself (the AC scans code these)
     std::uint64_t* masks = nullptr;
     std::uint32_t* starts = nullptr;
-    JCOEF* dc = nullptr;
 };
 
 // libjpeg's blocks as its coefficient controller hands them to the entropy coder, MCU by MCU.
@@ -75,6 +74,10 @@ struct Capture {
     void* store = nullptr;  // malloc'ed: the planes' arrays, then the values
     JCOEF* values = nullptr;
     std::size_t valueCount = 0;
+    // The DC differences in the DC scan's order (that of the MCUs), as extra bits << 4 | category.
+    std::uint16_t* dcCodes = nullptr;
+    int blocksPerMcu = 0, lumaBlocks = 0;
+    int lastDc[kComponents] = {};
     std::uint16_t quant[2][64] = {};  // natural order
     bool quantUsed[2] = {};
     JOCTET sink[4096];  // the discarded stream of the capturing pass
@@ -127,15 +130,22 @@ boolean TakeMcu(j_compress_ptr cinfo, JBLOCKROW* data) {
     const int mx = int(c.next % c.mcusWide), my = int(c.next / c.mcusWide);
     ++c.next;
     JCOEF* out = c.values + c.valueCount;
+    std::uint16_t* dcCode = c.dcCodes + std::size_t(c.next - 1) * std::size_t(c.blocksPerMcu);
     int b = 0;
-    for (Plane& p : c.plane)
+    for (int ci = 0; ci < kComponents; ++ci) {
+        Plane& p = c.plane[ci];
         for (int y = 0; y < p.v; ++y)
             for (int x = 0; x < p.h; ++x, ++b) {
                 const std::size_t index = std::size_t(my * p.v + y) * std::size_t(p.wide) + std::size_t(mx * p.h + x);
                 p.starts[index] = std::uint32_t(out - c.values);
-                p.dc[index] = data[b][0][0];
                 p.masks[index] = TakeBlock(data[b][0], out);
+                const int dc = data[b][0][0], diff = dc - c.lastDc[ci];
+                c.lastDc[ci] = dc;
+                const int n = std::bit_width(unsigned(diff < 0 ? -diff : diff));
+                // Beyond category 11 (not from 8-bit samples): category 15, which has no code.
+                *dcCode++ = n > 11 ? 15 : std::uint16_t(((unsigned(diff < 0 ? diff - 1 : diff) & ((1u << n) - 1)) << 4) | unsigned(n));
             }
+    }
     c.valueCount = std::size_t(out - c.values);
     return TRUE;
 }
@@ -220,12 +230,13 @@ bool CaptureBlocks(const Image& image, int quality, std::uint8_t* rowBuffer, Cap
     c.mcusWide = int(cinfo.MCUs_per_row), c.mcusHigh = int(cinfo.MCU_rows_in_scan);
     auto* masks = static_cast<std::uint64_t*>(c.store);
     auto* starts = reinterpret_cast<std::uint32_t*>(masks + blocks);
-    auto* dc = reinterpret_cast<JCOEF*>(starts + blocks);
-    c.values = dc + blocks;
+    c.dcCodes = reinterpret_cast<std::uint16_t*>(starts + blocks);
+    c.values = reinterpret_cast<JCOEF*>(c.dcCodes + blocks);
+    c.blocksPerMcu = int(cinfo.blocks_in_MCU), c.lumaBlocks = c.plane[0].h * c.plane[0].v;
     for (Plane& p : c.plane) {
-        p.masks = masks, p.starts = starts, p.dc = dc;
+        p.masks = masks, p.starts = starts;
         const std::size_t n = std::size_t(p.wide) * std::size_t(p.high);
-        masks += n, starts += n, dc += n;
+        masks += n, starts += n;
         c.quantUsed[p.quantTable] = true;
         const JQUANT_TBL* q = cinfo.quant_tbl_ptrs[p.quantTable];
         for (int k = 0; k < 64; ++k) c.quant[p.quantTable][k] = q->quantval[k];
@@ -354,6 +365,7 @@ struct Counter {
         long (*counts)[256];
         unsigned uncoded;
         void put(int table, int symbol, unsigned, int) { ++counts[table][symbol]; }
+        void putAc(int symbol, unsigned, int) { ++counts[0][symbol]; }
     };
     State begin() { return State{counts, 0}; }
     void end(const State&) {}
@@ -378,6 +390,11 @@ struct Bits {
         uncoded |= c == 0;
         bits(((c >> 8) << extraBits) | extra, int(c & 0xFF) + extraBits);
     }
+    // In the AC scans, table 0: every symbol there that 8-bit samples give has a code.
+    void putAc(int symbol, unsigned extra, int extraBits) {
+        const std::uint32_t c = code0[symbol];
+        bits(((c >> 8) << extraBits) | extra, int(c & 0xFF) + extraBits);
+    }
     // Up to 27 bits; a full word goes out at once, as libjpeg-turbo does it.
     void bits(unsigned value, int count) {
         free -= count;
@@ -393,7 +410,11 @@ struct Bits {
     void emit(Word w) {
         constexpr Word ones = ~Word(0) / 255;  // 0x01 in every byte
         if (((~w - ones) & w & (ones << 7)) == 0) {
-            for (int s = kWordBits - 8; s >= 0; s -= 8) *p++ = std::uint8_t(w >> s);
+            Word bigEndian;
+            if constexpr (sizeof(Word) == 8) bigEndian = Word(__builtin_bswap64(std::uint64_t(w)));
+            else bigEndian = Word(__builtin_bswap32(std::uint32_t(w)));
+            std::memcpy(p, &bigEndian, sizeof bigEndian);
+            p += sizeof bigEndian;
         } else {
             for (int s = kWordBits - 8; s >= 0; s -= 8) stuffed(std::uint8_t(w >> s));
         }
@@ -461,25 +482,12 @@ int BitLength(unsigned v) { return std::bit_width(v); }
 // The DC scan, all components interleaved; luma codes with table 0, chroma with table 1.
 template <class Out>
 void DcScan(const Capture& c, int step, Out& out) {
-    int last[kComponents] = {};
     for (int my = 0; my < c.mcusHigh; my += step) {
-        out.room(std::size_t(c.mcusWide) * 6 * 8);
+        out.room(std::size_t(c.mcusWide) * std::size_t(c.blocksPerMcu) * 8);
         auto s = out.begin();
-        for (int mx = 0; mx < c.mcusWide; ++mx) {
-            for (int ci = 0; ci < kComponents; ++ci) {
-                const Plane& p = c.plane[ci];
-                for (int y = 0; y < p.v; ++y)
-                    for (int x = 0; x < p.h; ++x) {
-                        const std::size_t index =
-                            std::size_t(my * p.v + y) * std::size_t(p.wide) + std::size_t(mx * p.h + x);
-                        const int dc = p.dc[index];
-                        const int diff = dc - last[ci];
-                        last[ci] = dc;
-                        const int n = BitLength(unsigned(diff < 0 ? -diff : diff));
-                        s.put(ci == 0 ? 0 : 1, n, unsigned(diff < 0 ? diff - 1 : diff) & ((1u << n) - 1), n);
-                    }
-            }
-        }
+        const std::uint16_t* e = c.dcCodes + std::size_t(my) * std::size_t(c.mcusWide) * std::size_t(c.blocksPerMcu);
+        for (int mx = 0; mx < c.mcusWide; ++mx)
+            for (int b = 0; b < c.blocksPerMcu; ++b, ++e) s.put(b < c.lumaBlocks ? 0 : 1, *e & 15, *e >> 4, *e & 15);
         out.end(s);
     }
 }
@@ -538,11 +546,11 @@ void AcScan(const Plane& p, const JCOEF* values, int ss, int se, int step, Out& 
             do {
                 const int at = std::countr_zero(m);
                 int r = at - k;
-                for (; r > 15; r -= 16) s.put(0, 0xF0, 0, 0);
+                for (; r > 15; r -= 16) s.putAc(0xF0, 0, 0);
                 unsigned index = unsigned(*value++ + 1024);
                 if (index >= 2048) s.uncoded = 1, index = 1024;  // beyond what the samples give
                 const unsigned e = kMagnitudes.e[index];
-                s.put(0, int(r << 4 | (e & 15)), e >> 4, int(e & 15));
+                s.putAc(int(r << 4 | (e & 15)), e >> 4, int(e & 15));
                 k = at + 1;
                 m &= m - 1;
             } while (m);
@@ -585,16 +593,21 @@ void WriteTable(Writer& w, int tableClass, int id, const Huffman& h) {
 }
 
 constexpr int kScanCount = int(sizeof kScans / sizeof kScans[0]);
-constexpr int kSampleStep = 8;
 
 // Every scan's tables (two for the DC scan, one for each other), from the symbols of every
-// kSampleStep-th row of blocks: counting them all would cost a sixth of the encode more for less
-// than half a percent of the file.
+// step-th row of blocks, with step such that the sample holds some kSampleBlocks luma blocks, at
+// most every eighth row: counting them all would cost a sixth of the encode more for less than half
+// a percent of the file, while a small window's sample would be too small for good tables.
+constexpr int kSampleBlocks = 4096;
+constexpr int kMaxSampleStep = 8;
+
 void MakeTables(const Capture& c, Huffman* tables) {
+    const long lumaBlocks = long(c.plane[0].realWide) * c.plane[0].realHigh;
+    const int step = int(std::clamp(lumaBlocks / kSampleBlocks, 1L, long(kMaxSampleStep)));
     for (int i = 0; i < kScanCount; ++i) {
         Counter counter;
         const bool dc = kScans[i].component < 0;
-        RunScan(c, kScans[i], kSampleStep, counter);
+        RunScan(c, kScans[i], step, counter);
         for (int t = 0; t < (dc ? 2 : 1); ++t) {
             CoverAll(counter.counts[t], dc);
             BuildHuffman(counter.counts[t], tables[i * 2 + t]);
