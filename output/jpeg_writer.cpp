@@ -31,11 +31,12 @@ namespace zel {
 namespace {
 
 // The file is progressive (SOF2) with spectral selection only: DC, then luma 1-5 and 6-63, then each
-// chroma component's 1-63, each scan with Huffman tables made for it from all its symbols. Every
-// coefficient is sent once at full precision, so a decoder reconstructs exactly the blocks of
-// libjpeg's default encode and gives the same pixels; separate tables per band and runs of empty
-// blocks (EOBRUN) make grainy photos some 6-9 % smaller than baseline and flat screens about half.
-// libjpeg's own progressive encoder needs 3-6 times the default encode's time; this one about 1.3.
+// chroma component's 1-63, each scan with Huffman tables made for it. Every coefficient is sent
+// once at full precision, so a decoder reconstructs exactly the blocks of libjpeg's default encode
+// and gives the same pixels. Separate tables per band and runs of empty blocks (EOBRUN) make
+// grainy photos 7-9 % smaller than the default encode, where baseline with optimal tables gains
+// only 2-5 %, and flat screens less than half. libjpeg's own progressive encoder needs 3-6 times
+// the default encode's time; this one, fed libjpeg's quantised blocks, about 1.3-1.5.
 
 // libjpeg's default error handler ends the process; ours jumps back and fails the write.
 struct JpegErrors {
@@ -255,7 +256,8 @@ bool CaptureBlocks(const Image& image, int quality, std::uint8_t* rowBuffer, Cap
     return c.next == long(c.mcusWide) * c.mcusHigh;
 }
 
-// libjpeg's plain encode with its own optimal tables; for a library whose inner layout is not the
+// libjpeg's default encode, baseline with the standard tables: when the blocks do not fit in memory
+// (libjpeg's optimal tables would need them all as well) or the library's inner layout is not the
 // one CaptureBlocks expects. No C++ objects live in this frame: libjpeg leaves it by longjmp.
 bool EncodeBaseline(std::FILE* file, const Image& image, int quality, std::uint8_t* rowBuffer) {
     jpeg_compress_struct cinfo;
@@ -270,7 +272,6 @@ bool EncodeBaseline(std::FILE* file, const Image& image, int quality, std::uint8
     jpeg_create_compress(&cinfo);
     jpeg_stdio_dest(&cinfo, file);
     SetUp(cinfo, image.width(), image.height(), quality);
-    cinfo.optimize_coding = TRUE;
     jpeg_start_compress(&cinfo, TRUE);
     JSAMPROW rows[kRowsPerCall];
     while (cinfo.next_scanline < cinfo.image_height) {
