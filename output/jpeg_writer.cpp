@@ -102,6 +102,17 @@ struct ZigzagBits {
 };
 const ZigzagBits kZigzagBits;
 
+// Calls f(k) for each bit k set in m, lowest first; in two halves where registers are 32 bits wide.
+template <class F>
+inline void ForEachBit(std::uint64_t m, F&& f) {
+    if constexpr (sizeof(std::size_t) < 8) {
+        for (std::uint32_t h = std::uint32_t(m); h; h &= h - 1) f(std::countr_zero(h));
+        for (std::uint32_t h = std::uint32_t(m >> 32); h; h &= h - 1) f(32 + std::countr_zero(h));
+    } else {
+        for (; m; m &= m - 1) f(std::countr_zero(m));
+    }
+}
+
 // Packs a block's non-zero AC values (zigzag order) at out and returns its non-zero coefficients
 // as bits in zigzag order.
 std::uint64_t TakeBlock(const JCOEF* src, JCOEF*& out) {
@@ -120,7 +131,7 @@ std::uint64_t TakeBlock(const JCOEF* src, JCOEF*& out) {
     std::uint64_t m = 0;
     for (int row = 0; row < 8; ++row) m |= kZigzagBits.bits[row][(natural >> (row * 8)) & 0xFF];
     JCOEF* o = out;
-    for (std::uint64_t ac = m & ~std::uint64_t(1); ac; ac &= ac - 1) *o++ = src[kNatural[std::countr_zero(ac)]];
+    ForEachBit(m & ~std::uint64_t(1), [&](int k) { *o++ = src[kNatural[k]]; });
     out = o;
     return m;
 }
@@ -544,8 +555,7 @@ void AcScan(const Plane& p, const JCOEF* values, int ss, int se, int step, Out& 
             // The band's first value follows those of the block's coefficients 1 .. ss - 1.
             const JCOEF* value = values + p.starts[row + bx] + kBitCount[p.masks[row + bx] & before];
             int k = ss;
-            do {
-                const int at = std::countr_zero(m);
+            ForEachBit(m, [&](int at) {
                 int r = at - k;
                 for (; r > 15; r -= 16) s.putAc(0xF0, 0, 0);
                 unsigned index = unsigned(*value++ + 1024);
@@ -553,8 +563,7 @@ void AcScan(const Plane& p, const JCOEF* values, int ss, int se, int step, Out& 
                 const unsigned e = kMagnitudes.e[index];
                 s.putAc(int(r << 4 | (e & 15)), e >> 4, int(e & 15));
                 k = at + 1;
-                m &= m - 1;
-            } while (m);
+            });
             if (k <= se && ++run == 0x7FFF) EndOfBands(s, run), run = 0;
         }
         out.end(s);
