@@ -12,7 +12,8 @@ bool WriteBmp(const Image& image, const char* path);
 // 24 and 16 bit as 8-bit RGB, 8 bit as a palette image whose PLTE holds the colours used.
 bool WritePng(const Image& image, const char* path);
 
-// Baseline JPEG, quality 0..100 (clamped), from the image's colours at any depth.
+// Progressive JPEG decoding to the pixels of libjpeg's standard encode, quality 0..100 (clamped),
+// from the image's colours at any depth.
 bool WriteJpeg(const Image& image, const char* path, int quality);
 
 }  // namespace zel

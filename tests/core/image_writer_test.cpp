@@ -389,7 +389,7 @@ std::unique_ptr<Image> Smooth(int w, int h) {
     return Image::FromRows24(w, h, bgr.data(), std::ptrdiff_t(w) * 3);
 }
 
-TEST_F(ImageWriterTest, JpegIsBaselineWithTheQualityAsked) {
+TEST_F(ImageWriterTest, JpegIsProgressiveWithTheQualityAsked) {
     auto img = Smooth(64, 48);
     std::uintmax_t lastSize = 0;
     double lastPsnr = 0;
@@ -401,13 +401,17 @@ TEST_F(ImageWriterTest, JpegIsBaselineWithTheQualityAsked) {
         ASSERT_GE(file.size(), 4u);
         EXPECT_EQ(file[0], 0xFF);
         EXPECT_EQ(file[1], 0xD8);
-        bool sof0 = false;
-        for (std::size_t i = 0; i + 1 < file.size(); ++i) sof0 |= file[i] == 0xFF && file[i + 1] == 0xC0;
-        EXPECT_TRUE(sof0) << "baseline frame marker";
+        bool sof0 = false, sof2 = false;
+        for (std::size_t i = 0; i + 1 < file.size(); ++i) {
+            sof0 |= file[i] == 0xFF && file[i + 1] == 0xC0;
+            sof2 |= file[i] == 0xFF && file[i + 1] == 0xC2;
+        }
+        EXPECT_FALSE(sof0) << "baseline frame marker";
+        EXPECT_TRUE(sof2) << "progressive frame marker";
         Decoded d;
-        bool progressive = true;
+        bool progressive = false;
         ASSERT_TRUE(DecodeJpeg(p, d, progressive));
-        EXPECT_FALSE(progressive);
+        EXPECT_TRUE(progressive);
         EXPECT_EQ(d.width, 64);
         EXPECT_EQ(d.height, 48);
         const double psnr = Psnr(*img, d);
@@ -454,11 +458,15 @@ bool StandardJpeg(const Image& img, const std::string& p, int quality) {
     return std::fclose(f) == 0;
 }
 
-// The Huffman tables come from a sample of the MCU rows: rows the sample skipped, with symbols it
-// never saw (noise below flat strips), still encode, and decode to the standard encode's pixels.
-TEST_F(ImageWriterTest, JpegTablesCoverRowsTheSampleSkipped) {
-    struct Case { int w, h; };
-    for (const Case& c : {Case{64, 300}, Case{1, 1}, Case{17, 15}, Case{300, 17}}) {
+// Every coefficient goes out once at full precision, so the file decodes to exactly the pixels of
+// libjpeg's standard encode. The Huffman tables come from a sample of the block rows: rows the
+// sample skipped, with symbols it never saw (noise below flat strips), still encode; a flat
+// picture of more than 32767 luma blocks needs more than one run of empty blocks per band; sizes
+// that are not whole MCUs have padding blocks in the DC scan only.
+TEST_F(ImageWriterTest, JpegDecodesToTheStandardEncodesPixels) {
+    struct Case { int w, h; bool flat; };
+    for (const Case& c : {Case{64, 300, false}, Case{1, 1, false}, Case{17, 15, false}, Case{300, 17, false},
+                          Case{2056, 1032, true}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         std::vector<std::uint8_t> bgr(std::size_t(c.w) * c.h * 3);
         unsigned seed = 3;
@@ -467,18 +475,23 @@ TEST_F(ImageWriterTest, JpegTablesCoverRowsTheSampleSkipped) {
                 for (int k = 0; k < 3; ++k) {
                     seed = seed * 1103515245 + 12345;
                     // Every eighth strip of 16 rows flat, the others noise.
-                    bgr[(std::size_t(y) * c.w + x) * 3 + k] = (y / 16) % 8 == 0 ? 128 : std::uint8_t(seed >> 16);
+                    const bool flat = c.flat || (y / 16) % 8 == 0;
+                    bgr[(std::size_t(y) * c.w + x) * 3 + k] = flat ? std::uint8_t(100 + 20 * k) : std::uint8_t(seed >> 16);
                 }
         auto img = Image::FromRows24(c.w, c.h, bgr.data(), std::ptrdiff_t(c.w) * 3);
-        for (int q : {20, 100}) {
+        for (int q : {20, 80, 100}) {
+            SCOPED_TRACE(q);
             ASSERT_TRUE(WriteJpeg(*img, path("s.jpg").c_str(), q));
             ASSERT_TRUE(StandardJpeg(*img, path("r.jpg"), q));
             Decoded ours, standard;
-            bool progressive = true;
+            bool progressive = false;
             ASSERT_TRUE(DecodeJpeg(path("s.jpg"), ours, progressive));
-            EXPECT_FALSE(progressive);
+            EXPECT_TRUE(progressive);
             ASSERT_TRUE(DecodeJpeg(path("r.jpg"), standard, progressive));
-            EXPECT_EQ(ours.rgb, standard.rgb) << "quality " << q;
+            EXPECT_EQ(ours.rgb, standard.rgb);
+            if (c.flat) {
+                EXPECT_LT(fs::file_size(path("s.jpg")), fs::file_size(path("r.jpg")) / 2);
+            }
         }
     }
 }

@@ -127,16 +127,17 @@ def test_sequential_saves_in_each_format(desk, program):
     assert len(image.getcolors(256)) <= entries
     assert psnr(image, crop) > 30
 
-    # Ctrl+J: JPEG with quality slot 1, always baseline.
+    # Ctrl+J: JPEG with quality slot 1, progressive.
     desk.key("ctrl+j")
     jpg = written(folder / "img0002.jpg")
-    assert jpeg_frames(jpg) == [0xC0], "one baseline frame"
+    assert jpeg_frames(jpg) == [0xC2], "one progressive frame"
     image = Image.open(io.BytesIO(jpg))
     assert image.size == crop.size
-    # Near what an independent encoder gives at quality 60 (the checker is hard on any JPEG).
+    # The coefficients of an independent encoder's standard encode at quality 60, hence its pixels.
     reference = io.BytesIO()
     crop.save(reference, "JPEG", quality=60)
     assert psnr(image, crop) > psnr(Image.open(reference), crop) - 2
+    assert differing_pixels(image.convert("RGB"), Image.open(reference).convert("RGB")) == 0
 
     # Ctrl+B: BMP with the remembered depth 5-6-5, which stays the current format.
     desk.key("ctrl+b")
