@@ -23,6 +23,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -175,6 +177,18 @@ double TimeIt(int n, const std::function<void()>& setup, const std::function<voi
         best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
     return best;
+}
+
+// Two writers timed in turns, best of n each: a file write's time swings with the system's
+// writeback, which then falls on both alike.
+std::pair<double, double> TimeInTurns(int n, const std::function<void()>& setupA, const std::function<void()>& a,
+                                      const std::function<void()>& setupB, const std::function<void()>& b) {
+    double bestA = 1e300, bestB = 1e300;
+    for (int i = 0; i < n; ++i) {
+        bestA = std::min(bestA, TimeIt(1, setupA, a));
+        bestB = std::min(bestB, TimeIt(1, setupB, b));
+    }
+    return {bestA, bestB};
 }
 
 std::uintmax_t FileSize(const std::string& p) {
@@ -444,14 +458,18 @@ int main(int argc, char** argv) {
             if (bm.depth == 16) work->to16(zel::kMasksR5G6B5);
             if (bm.depth == 8) work->to8();
             // Both write a new file, as a save usually does (its name holds the time).
-            r.ours.ms = TimeIt(repeat, [&] { std::remove(p.c_str()); }, [&] { zel::WriteBmp(*work, p.c_str()); });
+            zel::WriteBmp(*work, p.c_str());
             r.ours.size = FileSize(p);
             std::vector<std::uint8_t> bytes(r.ours.size);
             if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
                 bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
                 std::fclose(f);
             }
-            r.ref.ms = TimeIt(repeat, [&] { std::remove(plain.c_str()); }, [&] { PlainWrite(plain, bytes.data(), 14, bytes.data() + 14, bytes.size() - 14); });
+            // A few milliseconds each: more turns cost little and steady the figure.
+            std::tie(r.ours.ms, r.ref.ms) = TimeInTurns(
+                std::max(repeat, 7), [&] { std::remove(p.c_str()); }, [&] { zel::WriteBmp(*work, p.c_str()); },
+                [&] { std::remove(plain.c_str()); },
+                [&] { PlainWrite(plain, bytes.data(), 14, bytes.data() + 14, bytes.size() - 14); });
             r.ref.size = FileSize(plain);
             r.ref.psnr = INFINITY;
             Rgb8 back;
