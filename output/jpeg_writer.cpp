@@ -307,15 +307,17 @@ struct Huffman {
 // The depth of each symbol (0 for those without a count; 256 is a reserved one of count 1) in a
 // Huffman tree made from two queues, leaves sorted by count; false when one is deeper than 32.
 bool CodeSizes(const long* counts, int* size) {
-    int leaf[257], n = 0;
+    // Sorted as count << 9 | (256 - symbol): by count, and of equal counts the higher symbol first.
+    std::uint64_t key[257];
+    int n = 0;
     for (int s = 0; s < 256; ++s)
-        if (counts[s]) leaf[n++] = s;
-    leaf[n++] = 256;
-    auto count = [&](int s) { return s == 256 ? 1L : counts[s]; };
-    std::sort(leaf, leaf + n, [&](int a, int b) { return count(a) != count(b) ? count(a) < count(b) : a > b; });
+        if (counts[s]) key[n++] = std::uint64_t(counts[s]) << 9 | unsigned(256 - s);
+    key[n++] = std::uint64_t(1) << 9;  // the reserved symbol 256
+    std::sort(key, key + n);
+    int leaf[257];
     long weight[513];
     int parent[513], depth[513];
-    for (int i = 0; i < n; ++i) weight[i] = count(leaf[i]);
+    for (int i = 0; i < n; ++i) leaf[i] = 256 - int(key[i] & 511), weight[i] = long(key[i] >> 9);
     int nextLeaf = 0, nextNode = n, nodes = n;
     auto smallest = [&] { return nextLeaf < n && (nextNode >= nodes || weight[nextLeaf] <= weight[nextNode]) ? nextLeaf++ : nextNode++; };
     while (nodes < 2 * n - 1) {
@@ -359,9 +361,14 @@ void BuildHuffman(const long* counts, Huffman& out) {
     --bits[longest];  // the reserved symbol's code
     out = Huffman();
     for (int l = 1; l <= 16; ++l) out.bits[l] = std::uint8_t(bits[l]);
-    for (int l = 1; l <= 32; ++l)
-        for (int s = 0; s < 256; ++s)
-            if (size[s] == l) out.values[out.count++] = std::uint8_t(s);
+    // Symbols by their depth, then by value.
+    int at[34] = {};
+    for (int s = 0; s < 256; ++s) ++at[size[s] + 1];
+    at[1] = 0;  // depth 0: no code
+    for (int l = 2; l <= 33; ++l) at[l] += at[l - 1];
+    for (int s = 0; s < 256; ++s)
+        if (size[s]) out.values[at[size[s]]++] = std::uint8_t(s);
+    out.count = at[32];
     unsigned code = 0;
     int k = 0;
     for (int l = 1; l <= 16; ++l, code <<= 1)
