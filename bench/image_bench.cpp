@@ -3,7 +3,7 @@
 // summary per class of image (the first sub-folder: ui, photo, ...; symlinked folders are followed)
 // with the geometric means of the ratios.
 //
-//   image_bench FOLDER [--repeat N] [--keep DIR] [--pngquant DIR] [--png-sweep]
+//   image_bench FOLDER [--repeat N] [--keep DIR] [--pngquant DIR] [--png-sweep] [--only OUT,...]
 //
 // References: libpng at zlib level 6 with its default filters (24-bit PNG; also the time budget of
 // the 8-bit outputs), pngquant's files (8-bit PNG; made beforehand by tools/bench, the same path
@@ -404,7 +404,7 @@ int main(int argc, char** argv) {
         const std::string refPng = tmp + "/ref.png", out = tmp + "/out";
         Figure refPngFig;
         if (wanted("png24") || wanted("png8")) {
-            refPngFig.ms = TimeIt(repeat, [] {}, [&] { ReferencePng(src, refPng.c_str()); });
+            refPngFig.ms = TimeIt(repeat, [&] { std::remove(refPng.c_str()); }, [&] { ReferencePng(src, refPng.c_str()); });
             refPngFig.size = FileSize(refPng);
             refPngFig.psnr = INFINITY;
             Keep(keepDir, stem, ".ref.png", refPng);
@@ -414,7 +414,9 @@ int main(int argc, char** argv) {
         if (wanted("png24")) {
             Row r{"png24", {}, refPngFig, "libpng-6", true, {}};
             const std::string p = out + ".png";
-            r.ours.ms = TimeIt(repeat, [] {}, [&] { zel::WritePng(*base, p.c_str()); });
+            // Every writer saves a new file each time, as a save under the next number does
+            // (replacing a file would add the wait for the disk).
+            r.ours.ms = TimeIt(repeat, [&] { std::remove(p.c_str()); }, [&] { zel::WritePng(*base, p.c_str()); });
             r.ours.size = FileSize(p);
             Rgb8 back;
             r.ours.psnr = ReadPng(p, back) ? Psnr(src, back) : -1;
@@ -427,7 +429,7 @@ int main(int argc, char** argv) {
             Row r{"png8", {}, {}, "pngquant", true, {}};
             const std::string p = out + "8.png";
             std::unique_ptr<Image> work;
-            r.ours.ms = TimeIt(repeat, [&] { work = ToImage(src); }, [&] {
+            r.ours.ms = TimeIt(repeat, [&] { work = ToImage(src), std::remove(p.c_str()); }, [&] {
                 work->to8();
                 zel::WritePng(*work, p.c_str());
             });
@@ -485,8 +487,8 @@ int main(int argc, char** argv) {
             if (!wanted(label)) continue;
             Row r{label, {}, {}, "libjpeg", true, {}};
             const std::string p = out + ".jpg", rp = tmp + "/ref.jpg";
-            r.ours.ms = TimeIt(repeat, [] {}, [&] { zel::WriteJpeg(*base, p.c_str(), q); });
-            r.ref.ms = TimeIt(repeat, [] {}, [&] { ReferenceJpeg(src, rp.c_str(), q); });
+            r.ours.ms = TimeIt(repeat, [&] { std::remove(p.c_str()); }, [&] { zel::WriteJpeg(*base, p.c_str(), q); });
+            r.ref.ms = TimeIt(repeat, [&] { std::remove(rp.c_str()); }, [&] { ReferenceJpeg(src, rp.c_str(), q); });
             r.ours.size = FileSize(p);
             r.ref.size = FileSize(rp);
             Rgb8 back, refBack;
