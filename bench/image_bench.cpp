@@ -27,6 +27,10 @@
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <jpeglib.h>
 #include <libdeflate.h>
 
@@ -452,6 +456,11 @@ int main(int argc, char** argv) {
         }
         // BMP at 24, 16 (5-6-5) and 8 bits beside a plain write of the same bytes; PSNR from the file.
         const struct { const char* name; int depth; } bmps[] = {{"bmp24", 24}, {"bmp16", 16}, {"bmp8", 8}};
+#ifndef _WIN32
+        // The PNG files written before leave dirty pages whose writeback would fall on a few
+        // of the BMP writes, which take only milliseconds.
+        sync();
+#endif
         for (const auto& bm : bmps) {
             if (!wanted(bm.name)) continue;
             Row r{bm.name, {}, {}, "fwrite", true, {}};
