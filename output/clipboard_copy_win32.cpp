@@ -5,6 +5,7 @@
 #include <new>
 
 #include "output/image.h"
+#include "output/region_grabber_win32.h"
 #include "shell/draw_helpers_win32.h"
 
 namespace zel {
@@ -23,26 +24,19 @@ bool CopyImageToClipboard(ImageBuffer& image, bool reduced) {
 }
 
 bool CopyAreaToClipboard(const DibSection& snapshot, const Rect& area) {
-    if (!snapshot.bits || area.empty() || area.left < 0 || area.top < 0) return false;
-    if (area.right > snapshot.width || area.bottom > snapshot.height) return false;
-    const std::uint32_t size = Image::PackedSize24(area.width(), area.height());
+    const std::uint8_t* topRow = AreaTopRow(snapshot, area);
+    const std::uint32_t size = topRow ? Image::PackedSize24(area.width(), area.height()) : 0;
     if (size == 0) return false;
-    // GDI may still be drawing into the section from its batch.
-    GdiFlush();
     struct Cut {
+        const std::uint8_t* topRow;
         const DibSection& source;
         const Rect& area;
         std::uint32_t size;
-    } cut{snapshot, area, size};
+    } cut{topRow, snapshot, area, size};
     return PutClipboardBlock(size, CF_DIB, [](void* target, void* context) {
         const Cut& c = *static_cast<const Cut*>(context);
-        const std::ptrdiff_t stride = c.source.stride;
-        const int step = c.source.bytesPerPixel;
-        // Bottom-up rows: the picture's top row is the last one in memory.
-        const std::uint8_t* topRow =
-            c.source.bits + stride * (c.source.height - 1 - c.area.top) + std::ptrdiff_t(c.area.left) * step;
-        return Image::PackRows24(c.area.width(), c.area.height(), topRow, -stride, step,
-                                 static_cast<std::uint8_t*>(target), c.size);
+        return Image::PackRows24(c.area.width(), c.area.height(), c.topRow, -std::ptrdiff_t(c.source.stride),
+                                 c.source.bytesPerPixel, static_cast<std::uint8_t*>(target), c.size);
     }, &cut);
 }
 

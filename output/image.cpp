@@ -9,6 +9,14 @@ namespace {
 
 constexpr std::uint32_t kHeaderBytes = sizeof(DibHeader);
 
+// The padding at the end of each row is part of what goes to files and the clipboard: kept zero
+// so the same pixels always give the same bytes.
+void ZeroRowPadding(std::uint8_t* pixels, int width, int height, int bitCount, std::size_t stride) {
+    const std::size_t used = (static_cast<std::size_t>(width) * bitCount + 7) / 8;
+    if (used < stride)
+        for (int y = 0; y < height; ++y, pixels += stride) std::memset(pixels + used, 0, stride - used);
+}
+
 }  // namespace
 
 std::unique_ptr<std::uint8_t[]> Image::Allocate(int width, int height, int bitCount, std::uint32_t tableBytes,
@@ -24,13 +32,7 @@ std::unique_ptr<std::uint8_t[]> Image::Allocate(int width, int height, int bitCo
     std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[headerSize + pixelSize]);
     if (!block) return nullptr;
     std::memset(block.get(), 0, headerSize);
-    // The padding at the end of each row is part of what goes to files and the clipboard: keep
-    // it zero so the same pixels always give the same bytes.
-    const std::size_t used = (static_cast<std::size_t>(width) * bitCount + 7) / 8;
-    if (used < stride) {
-        std::uint8_t* p = block.get() + headerSize;
-        for (int y = 0; y < height; ++y, p += stride) std::memset(p + used, 0, stride - used);
-    }
+    ZeroRowPadding(block.get() + headerSize, width, height, bitCount, stride);
     return block;
 }
 
@@ -44,17 +46,26 @@ void Image::adopt(std::unique_ptr<std::uint8_t[]> block, int bitCount, std::uint
     descriptor_.packedDib = block_.get();
 }
 
-void Image::writeHeader(std::uint32_t compression, std::uint32_t clrUsed) {
+namespace {
+
+void PutHeader(std::uint8_t* target, int width, int height, int bitCount, std::uint32_t compression,
+               std::uint32_t pixelSize, std::uint32_t clrUsed) {
     DibHeader h{};
     h.size = kHeaderBytes;
-    h.width = width_;
-    h.height = height_;
+    h.width = width;
+    h.height = height;
     h.planes = 1;
-    h.bitCount = static_cast<std::uint16_t>(bitCount_);
+    h.bitCount = static_cast<std::uint16_t>(bitCount);
     h.compression = compression;
-    h.sizeImage = descriptor_.pixelSize;
+    h.sizeImage = pixelSize;
     h.clrUsed = clrUsed;
-    std::memcpy(block_.get(), &h, sizeof h);
+    std::memcpy(target, &h, sizeof h);
+}
+
+}  // namespace
+
+void Image::writeHeader(std::uint32_t compression, std::uint32_t clrUsed) {
+    PutHeader(block_.get(), width_, height_, bitCount_, compression, descriptor_.pixelSize, clrUsed);
 }
 
 std::unique_ptr<Image> Image::Create24(int width, int height) {
@@ -118,6 +129,7 @@ std::unique_ptr<Image> Image::FromRows24(int width, int height, const std::uint8
     image->height_ = height;
     image->adopt(std::move(block), 24, headerSize, pixelSize, rowBytes);
     image->writeHeader(kBiRgb, 0);
+    // Allocate has zeroed the row padding.
     PackRows(width, height, top, stride, sourceBytesPerPixel, image->pixels(), rowBytes);
     return image;
 }
@@ -133,19 +145,10 @@ bool Image::PackRows24(int width, int height, const std::uint8_t* top, std::ptrd
     const std::uint32_t needed = PackedSize24(width, height);
     if (!top || !target || needed == 0 || size < needed || (sourceBytesPerPixel != 3 && sourceBytesPerPixel != 4))
         return false;
-    const std::size_t rowBytes = DibStride(width, 24), used = static_cast<std::size_t>(width) * 3;
-    DibHeader h{};
-    h.size = kHeaderBytes;
-    h.width = width;
-    h.height = height;
-    h.planes = 1;
-    h.bitCount = 24;
-    h.compression = kBiRgb;
-    h.sizeImage = needed - kHeaderBytes;
-    std::memcpy(target, &h, sizeof h);
+    const std::size_t rowBytes = DibStride(width, 24);
+    PutHeader(target, width, height, 24, kBiRgb, needed - kHeaderBytes, 0);
     std::uint8_t* pixels = target + kHeaderBytes;
-    if (used < rowBytes)
-        for (int y = 0; y < height; ++y) std::memset(pixels + y * rowBytes + used, 0, rowBytes - used);
+    ZeroRowPadding(pixels, width, height, 24, rowBytes);
     PackRows(width, height, top, stride, sourceBytesPerPixel, pixels, rowBytes);
     return true;
 }

@@ -174,15 +174,28 @@ boolean SinkEmpty(j_compress_ptr cinfo) {
 }
 void SinkTerm(j_compress_ptr) {}
 
-// The rows y .. y + n - 1 as libjpeg takes them.
-void FetchRows(const Image& image, int y, int n, std::uint8_t* rowBuffer, JSAMPROW* rows) {
-    for (int i = 0; i < n; ++i) {
-        if (image.bitCount() == 24) {
-            rows[i] = const_cast<JSAMPROW>(image.row(y + i));
-        } else {
-            rows[i] = rowBuffer + std::size_t(i) * std::size_t(image.width()) * 3;
-            image.rowToBgr(y + i, rows[i]);
+void UseErrors(jpeg_compress_struct& cinfo, JpegErrors& errors) {
+    cinfo.err = jpeg_std_error(&errors.mgr);
+    errors.mgr.error_exit = JpegErrorExit;
+    errors.mgr.output_message = JpegOutputMessage;
+}
+
+// Every row to the started compressor, kRowsPerCall at a time. Holds no C++ objects: libjpeg may
+// leave it by longjmp.
+void WriteRows(jpeg_compress_struct& cinfo, const Image& image, std::uint8_t* rowBuffer) {
+    JSAMPROW rows[kRowsPerCall];
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = int(cinfo.next_scanline);
+        const int n = std::min(kRowsPerCall, image.height() - y);
+        for (int i = 0; i < n; ++i) {
+            if (image.bitCount() == 24) {
+                rows[i] = const_cast<JSAMPROW>(image.row(y + i));
+            } else {
+                rows[i] = rowBuffer + std::size_t(i) * std::size_t(image.width()) * 3;
+                image.rowToBgr(y + i, rows[i]);
+            }
         }
+        jpeg_write_scanlines(&cinfo, rows, JDIMENSION(n));
     }
 }
 
@@ -201,9 +214,7 @@ void SetUp(jpeg_compress_struct& cinfo, int width, int height, int quality) {
 bool CaptureBlocks(const Image& image, int quality, std::uint8_t* rowBuffer, Capture& c) {
     jpeg_compress_struct cinfo;
     JpegErrors errors;
-    cinfo.err = jpeg_std_error(&errors.mgr);
-    errors.mgr.error_exit = JpegErrorExit;
-    errors.mgr.output_message = JpegOutputMessage;
+    UseErrors(cinfo, errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_compress(&cinfo);
         return false;
@@ -255,13 +266,7 @@ bool CaptureBlocks(const Image& image, int quality, std::uint8_t* rowBuffer, Cap
     }
     cinfo.entropy->encode_mcu = TakeMcu;
     cinfo.entropy->finish_pass = NoPass;
-    JSAMPROW rows[kRowsPerCall];
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y0 = int(cinfo.next_scanline);
-        const int n = std::min(kRowsPerCall, image.height() - y0);
-        FetchRows(image, y0, n, rowBuffer, rows);
-        jpeg_write_scanlines(&cinfo, rows, JDIMENSION(n));
-    }
+    WriteRows(cinfo, image, rowBuffer);
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     return c.next == long(c.mcusWide) * c.mcusHigh;
@@ -273,9 +278,7 @@ bool CaptureBlocks(const Image& image, int quality, std::uint8_t* rowBuffer, Cap
 bool EncodeBaseline(std::FILE* file, const Image& image, int quality, std::uint8_t* rowBuffer) {
     jpeg_compress_struct cinfo;
     JpegErrors errors;
-    cinfo.err = jpeg_std_error(&errors.mgr);
-    errors.mgr.error_exit = JpegErrorExit;
-    errors.mgr.output_message = JpegOutputMessage;
+    UseErrors(cinfo, errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_compress(&cinfo);
         return false;
@@ -284,13 +287,7 @@ bool EncodeBaseline(std::FILE* file, const Image& image, int quality, std::uint8
     jpeg_stdio_dest(&cinfo, file);
     SetUp(cinfo, image.width(), image.height(), quality);
     jpeg_start_compress(&cinfo, TRUE);
-    JSAMPROW rows[kRowsPerCall];
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y0 = int(cinfo.next_scanline);
-        const int n = std::min(kRowsPerCall, image.height() - y0);
-        FetchRows(image, y0, n, rowBuffer, rows);
-        jpeg_write_scanlines(&cinfo, rows, JDIMENSION(n));
-    }
+    WriteRows(cinfo, image, rowBuffer);
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     return true;

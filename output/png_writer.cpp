@@ -89,6 +89,18 @@ public:
     // (photo content) cover more than kPhotoShare of the row.
     double flatness(const std::uint8_t* row) const {
         std::size_t same = 0, stretch = 0, photo = 0;
+        auto repeats = [&] {
+            ++same;
+            if (stretch >= kPhotoStretch) photo += stretch;
+            stretch = 0;
+        };
+        auto pixel = [&](std::size_t i) {
+            // Three bytes compared inline: memcmp's call costs more than the comparison.
+            const bool repeat = bpp_ == 3 ? row[i] == row[i - 3] && row[i + 1] == row[i - 2] && row[i + 2] == row[i - 1]
+                                          : std::memcmp(row + i, row + i - bpp_, bpp_) == 0;
+            if (repeat) repeats();
+            else ++stretch;
+        };
         std::size_t i = bpp_;
         if (bpp_ == 3) {
             // Eight pixels at a time while they all repeat their left neighbour: 24 bytes equal to
@@ -101,34 +113,14 @@ public:
             for (; i + 24 <= n_; i += 24) {
                 const std::uint8_t* p = row + i;
                 if (((load(p) ^ load(p - 3)) | (load(p + 8) ^ load(p + 5)) | (load(p + 16) ^ load(p + 13))) != 0) {
-                    for (std::size_t k = 0; k < 24; k += 3) {
-                        if (p[k] == p[k - 3] && p[k + 1] == p[k - 2] && p[k + 2] == p[k - 1]) {
-                            ++same;
-                            if (stretch >= kPhotoStretch) photo += stretch;
-                            stretch = 0;
-                        } else {
-                            ++stretch;
-                        }
-                    }
+                    for (std::size_t k = 0; k < 24; k += 3) pixel(i + k);
                     continue;
                 }
-                same += 8;
-                if (stretch >= kPhotoStretch) photo += stretch;
-                stretch = 0;
+                repeats();
+                same += 7;
             }
         }
-        for (; i < n_; i += bpp_) {
-            // Three bytes compared inline: memcmp's call costs more than the comparison.
-            const bool repeat = bpp_ == 3 ? row[i] == row[i - 3] && row[i + 1] == row[i - 2] && row[i + 2] == row[i - 1]
-                                          : std::memcmp(row + i, row + i - bpp_, bpp_) == 0;
-            if (repeat) {
-                ++same;
-                if (stretch >= kPhotoStretch) photo += stretch;
-                stretch = 0;
-            } else {
-                ++stretch;
-            }
-        }
+        for (; i < n_; i += bpp_) pixel(i);
         if (stretch >= kPhotoStretch) photo += stretch;
         const std::size_t pixels = n_ / bpp_;
         if (double(photo) > kPhotoShare * double(pixels)) return 0;

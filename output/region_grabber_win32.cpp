@@ -6,17 +6,21 @@
 
 namespace zel {
 
-ImageHandle ImageCut(const DibSection& source, const Rect& area) {
+const std::uint8_t* AreaTopRow(const DibSection& source, const Rect& area) {
     if (!source.bits || area.empty() || area.left < 0 || area.top < 0) return nullptr;
     if (area.right > source.width || area.bottom > source.height) return nullptr;
     // GDI may still be drawing into the section from its batch.
     GdiFlush();
-    const std::ptrdiff_t stride = source.stride;
     // Bottom-up rows: the picture's top row is the last one in memory.
-    const int step = source.bytesPerPixel;
-    const std::uint8_t* topRow = source.bits + stride * (source.height - 1 - area.top) + std::ptrdiff_t(area.left) * step;
+    return source.bits + std::ptrdiff_t(source.stride) * (source.height - 1 - area.top) +
+           std::ptrdiff_t(area.left) * source.bytesPerPixel;
+}
+
+ImageHandle ImageCut(const DibSection& source, const Rect& area) {
+    const std::uint8_t* topRow = AreaTopRow(source, area);
+    if (!topRow) return nullptr;
     try {
-        return ImageFromRows24(area.width(), area.height(), topRow, -stride, step);
+        return ImageFromRows24(area.width(), area.height(), topRow, -std::ptrdiff_t(source.stride), source.bytesPerPixel);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

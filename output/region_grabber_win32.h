@@ -12,6 +12,11 @@
 
 namespace zel {
 
+// The first byte of the area's top row in the DIB section (bottom-up: the rows below it lie
+// `source.stride` bytes lower in memory), after GDI has finished drawing into it; null when the
+// area is empty or leaves the bitmap.
+const std::uint8_t* AreaTopRow(const DibSection& source, const Rect& area);
+
 // A 24-bit bottom-up image of the rectangle of the 24-bit DIB section; the pixels are copied.
 // 0 when the rectangle is empty or leaves the bitmap, or memory runs out.
 ImageHandle ImageCut(const DibSection& source, const Rect& area);

@@ -40,7 +40,6 @@ AtomicFile::AtomicFile(const char* path, Durability durability) {
         file_ = CreateNewFile(path);
         if (file_) {
             inPlace_ = true;
-            toDisk_ = false;
             return;
         }
     }
@@ -64,11 +63,10 @@ void AtomicFile::discard() {
 
 bool AtomicFile::commit(bool ok) {
     if (!file_) return false;
-    if (!ok || std::fflush(file_) != 0 || std::ferror(file_) || (toDisk_ && !FlushToDisk(file_))) {
+    if (!ok || std::fflush(file_) != 0 || std::ferror(file_) || (!inPlace_ && !FlushToDisk(file_))) {
         discard();
         return false;
     }
-    waitedForDisk_ = toDisk_;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     if (!closed || (!inPlace_ && !MoveFileOver(temporary_.c_str(), path_.c_str()))) {

@@ -44,8 +44,8 @@ public:
     // character becomes "~~". Empty when the path has no file name.
     static std::string TemporaryPath(const char* path);
 
-    // Whether the last commit waited for the disk.
-    bool waitedForDisk() const { return waitedForDisk_; }
+    // Whether commit waits for the disk: not for a new name written in place.
+    bool waitsForDisk() const { return !inPlace_; }
 
 private:
     void discard();
@@ -54,9 +54,7 @@ private:
     std::string path_;
     std::string temporary_;
     std::FILE* file_ = nullptr;
-    bool toDisk_ = true;
     bool inPlace_ = false;
-    bool waitedForDisk_ = false;
 };
 
 }  // namespace zel

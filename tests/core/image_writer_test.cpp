@@ -150,6 +150,14 @@ void ExpectSamePixels(const Image& img, const Decoded& d) {
     EXPECT_EQ(wrong, 0);
 }
 
+// Written by WritePng to p and read back by libpng: every pixel as it was.
+void ExpectPngKeepsPixels(const Image& img, const std::string& p) {
+    ASSERT_TRUE(WritePng(img, p.c_str()));
+    Decoded d;
+    ASSERT_TRUE(DecodePng(p, d));
+    ExpectSamePixels(img, d);
+}
+
 TEST_F(ImageWriterTest, BmpIsAFileHeaderAndThePackedDibAtEveryDepth) {
     struct Row { const char* name; int bits; std::uint32_t offBits; };
     const Row rows[] = {{"24 bit", 24, 54}, {"16 bit 5-6-5", 16, 14 + 52}, {"8 bit", 8, 0}};
@@ -222,11 +230,7 @@ TEST_F(ImageWriterTest, PngKeepsEveryPixelAt24And8Bits) {
     // A 16-bit image goes out as RGB of its rounded colours.
     auto img16 = Sample(40, 9);
     ASSERT_TRUE(img16->to16(kMasksR5G5B5));
-    const std::string p16 = path("c.png");
-    ASSERT_TRUE(WritePng(*img16, p16.c_str()));
-    Decoded d16;
-    ASSERT_TRUE(DecodePng(p16, d16));
-    ExpectSamePixels(*img16, d16);
+    ExpectPngKeepsPixels(*img16, path("c.png"));
 }
 
 TEST_F(ImageWriterTest, PngOfTinyAndSingleColourImages) {
@@ -238,11 +242,7 @@ TEST_F(ImageWriterTest, PngOfTinyAndSingleColourImages) {
             if (eight) {
                 ASSERT_TRUE(img->to8());
             }
-            const std::string p = path("t.png");
-            ASSERT_TRUE(WritePng(*img, p.c_str()));
-            Decoded d;
-            ASSERT_TRUE(DecodePng(p, d));
-            ExpectSamePixels(*img, d);
+            ExpectPngKeepsPixels(*img, path("t.png"));
         }
     }
 }
@@ -264,11 +264,7 @@ TEST_F(ImageWriterTest, PngOfOneColourRowsAtOddWidths) {
             }
         auto img = Image::FromRows24(w, h, bgr.data(), std::ptrdiff_t(w) * 3);
         ASSERT_TRUE(img);
-        const std::string p = path("odd.png");
-        ASSERT_TRUE(WritePng(*img, p.c_str()));
-        Decoded d;
-        ASSERT_TRUE(DecodePng(p, d));
-        ExpectSamePixels(*img, d);
+        ExpectPngKeepsPixels(*img, path("odd.png"));
     }
 }
 

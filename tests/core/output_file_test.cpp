@@ -88,7 +88,7 @@ TEST_F(ImageFileTest, OnlyReplacingAnExistingFileWaitsForTheDisk) {
         ImageFile image(target.c_str());
         ASSERT_TRUE(image.write("new", 3));
         ASSERT_TRUE(image.commit(true));
-        EXPECT_EQ(image.waitedForDisk(), row.imageWaits);
+        EXPECT_EQ(image.waitsForDisk(), row.imageWaits);
         EXPECT_EQ(Read(target), "new");
 
         // Everything else written in one step (the settings file) always waits.
@@ -98,7 +98,7 @@ TEST_F(ImageFileTest, OnlyReplacingAnExistingFileWaitsForTheDisk) {
         AtomicFile file(other.c_str());
         ASSERT_TRUE(file.write("new", 3));
         ASSERT_TRUE(file.commit(true));
-        EXPECT_TRUE(file.waitedForDisk());
+        EXPECT_TRUE(file.waitsForDisk());
     }
 }
 
