@@ -68,18 +68,23 @@ void Image::writeHeader(std::uint32_t compression, std::uint32_t clrUsed) {
     PutHeader(block_.get(), width_, height_, bitCount_, compression, descriptor_.pixelSize, clrUsed);
 }
 
-std::unique_ptr<Image> Image::Create24(int width, int height) {
+std::unique_ptr<Image> Image::Blank24(int width, int height) {
     std::uint32_t headerSize = 0, pixelSize = 0;
     std::size_t stride = 0;
     auto block = Allocate(width, height, 24, 0, headerSize, pixelSize, stride);
     if (!block) return nullptr;
     std::unique_ptr<Image> image(new (std::nothrow) Image);
     if (!image) return nullptr;
-    std::memset(block.get() + headerSize, 0, pixelSize);
     image->width_ = width;
     image->height_ = height;
     image->adopt(std::move(block), 24, headerSize, pixelSize, stride);
     image->writeHeader(kBiRgb, 0);
+    return image;
+}
+
+std::unique_ptr<Image> Image::Create24(int width, int height) {
+    auto image = Blank24(width, height);
+    if (image) std::memset(image->pixels(), 0, image->descriptor_.pixelSize);
     return image;
 }
 
@@ -119,18 +124,9 @@ void PackRows(int width, int height, const std::uint8_t* top, std::ptrdiff_t str
 std::unique_ptr<Image> Image::FromRows24(int width, int height, const std::uint8_t* top, std::ptrdiff_t stride,
                                          int sourceBytesPerPixel) {
     if (top == nullptr || (sourceBytesPerPixel != 3 && sourceBytesPerPixel != 4)) return nullptr;
-    std::uint32_t headerSize = 0, pixelSize = 0;
-    std::size_t rowBytes = 0;
-    auto block = Allocate(width, height, 24, 0, headerSize, pixelSize, rowBytes);
-    if (!block) return nullptr;
-    std::unique_ptr<Image> image(new (std::nothrow) Image);
-    if (!image) return nullptr;
-    image->width_ = width;
-    image->height_ = height;
-    image->adopt(std::move(block), 24, headerSize, pixelSize, rowBytes);
-    image->writeHeader(kBiRgb, 0);
+    auto image = Blank24(width, height);
     // Allocate has zeroed the row padding.
-    PackRows(width, height, top, stride, sourceBytesPerPixel, image->pixels(), rowBytes);
+    if (image) PackRows(width, height, top, stride, sourceBytesPerPixel, image->pixels(), image->stride_);
     return image;
 }
 

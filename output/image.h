@@ -115,6 +115,8 @@ public:
 
 private:
     Image() = default;
+    // A 24-bit image with its header; the rows are not initialised except their padding.
+    static std::unique_ptr<Image> Blank24(int width, int height);
     // Allocates a block for the depth; the rows are not initialised except their padding.
     static std::unique_ptr<std::uint8_t[]> Allocate(int width, int height, int bitCount, std::uint32_t tableBytes,
                                                     std::uint32_t& headerSize, std::uint32_t& pixelSize,
