@@ -12,7 +12,11 @@ if(WIN32)
   # (tests/win32/ansi_text_win32.h).
   add_compile_definitions(WINVER=0x0601 _WIN32_WINNT=0x0601 _WIN32_IE=0x0800 NOMINMAX)
   add_link_options(-static -static-libgcc -static-libstdc++)
-  add_compile_options(-msse2 -mfpmath=sse)  # every processor that runs Windows 8 or later has SSE2
+  # Every processor that runs Windows 8 or later has SSE2; off only to measure what it gives.
+  option(ZEL_SSE2 "Build the Windows program for SSE2" ON)
+  if(ZEL_SSE2)
+    add_compile_options(-msse2 -mfpmath=sse)
+  endif()
   # Reproducible programs: no link time in the PE header.
   add_link_options(-Wl,--no-insert-timestamp)
 endif()
