@@ -205,6 +205,95 @@ private:
     std::vector<std::uint8_t> pool_;
 };
 
+// Nearest centre of any point of the colour cube, exactly (lowest index on ties), for the Lloyd
+// passes over a photo's tens of thousands of samples: each 8-level cube lists, when first asked,
+// the centres that can be nearest to some point of it (a handful), drawn from the list of the
+// 16-level cube around it, and that from the list of its 32-level cube. The walk along the main
+// axis looked at some seventy centres a sample.
+class GridNearest {
+public:
+    explicit GridNearest(const std::vector<Centre>& centres) {
+        for (const Centre& c : centres) {
+            r_.push_back(float(c.c[0]));
+            g_.push_back(float(c.c[1]));
+            b_.push_back(float(c.c[2]));
+        }
+        all_.resize(centres.size());
+        std::iota(all_.begin(), all_.end(), std::uint16_t(0));
+        for (int l = 0; l < kLevels; ++l) {
+            start_[l].assign(std::size_t(1) << (3 * (8 - kShift[l])), -1);
+            count_[l].resize(start_[l].size());
+        }
+    }
+
+    std::uint32_t operator()(float r, float g, float b, float& dist) {
+        const int at[3] = {std::clamp(int(r), 0, 255), std::clamp(int(g), 0, 255), std::clamp(int(b), 0, 255)};
+        const std::size_t cube = list(at, kLevels - 1);
+        const std::uint16_t* c = &pool_[kLevels - 1][std::size_t(start_[kLevels - 1][cube])];
+        const std::uint16_t* end = c + count_[kLevels - 1][cube];
+        float best = std::numeric_limits<float>::max();
+        std::uint32_t nearest = *c;
+        for (; c != end; ++c) {
+            const float dr = r - r_[*c], dg = g - g_[*c], db = b - b_[*c];
+            const float d = dr * dr + dg * dg + db * db;
+            if (d < best) best = d, nearest = *c;
+        }
+        dist = best;
+        return nearest;
+    }
+
+private:
+    static constexpr int kLevels = 3;
+    static constexpr int kShift[kLevels] = {5, 4, 3};  // cubes of 32, 16 and 8 levels
+
+    // The cube of level l holding the point, its list made if need be.
+    std::size_t list(const int at[3], int l) {
+        const int shift = kShift[l], bits = 8 - shift;
+        const std::size_t cube = (std::size_t(at[0] >> shift) << (2 * bits)) | (std::size_t(at[1] >> shift) << bits) | std::size_t(at[2] >> shift);
+        if (start_[l][cube] >= 0) return cube;
+        const std::uint16_t* from = all_.data();
+        std::size_t n = all_.size();
+        if (l > 0) {
+            const std::size_t outer = list(at, l - 1);
+            from = &pool_[l - 1][std::size_t(start_[l - 1][outer])];
+            n = count_[l - 1][outer];
+        }
+        const int lo[3] = {at[0] >> shift << shift, at[1] >> shift << shift, at[2] >> shift << shift};
+        start_[l][cube] = std::int32_t(pool_[l].size());
+        candidates(lo, 1 << shift, from, n, pool_[l]);
+        count_[l][cube] = std::uint32_t(pool_[l].size() - std::size_t(start_[l][cube]));
+        return cube;
+    }
+
+    // Appends the centres that can be nearest to some point of the cube from lo to lo + size (a
+    // sample's level is below 256, so the top cube ends at 256): one is not unless another is
+    // nearer to every point, so its nearest distance to the cube must not exceed the smallest
+    // farthest distance of any. A cube's candidates are among those of the cube around it.
+    void candidates(const int lo[3], int size, const std::uint16_t* from, std::size_t n, std::vector<std::uint16_t>& out) {
+        near_.resize(n);
+        const float half = 0.5f * float(size);
+        const float mid[3] = {float(lo[0]) + half, float(lo[1]) + half, float(lo[2]) + half};
+        float bound = std::numeric_limits<float>::max();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint16_t j = from[i];
+            // Per axis, from the cube's middle: outside by |d| - half, farthest corner at |d| + half.
+            const float d0 = std::fabs(r_[j] - mid[0]), d1 = std::fabs(g_[j] - mid[1]), d2 = std::fabs(b_[j] - mid[2]);
+            const float o0 = std::max(d0 - half, 0.0f), o1 = std::max(d1 - half, 0.0f), o2 = std::max(d2 - half, 0.0f);
+            const float f0 = d0 + half, f1 = d1 + half, f2 = d2 + half;
+            near_[i] = o0 * o0 + o1 * o1 + o2 * o2;
+            bound = std::min(bound, f0 * f0 + f1 * f1 + f2 * f2);
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            if (near_[i] <= bound) out.push_back(from[i]);
+    }
+
+    std::vector<float> r_, g_, b_, near_;
+    std::vector<std::uint16_t> all_;
+    std::vector<std::int32_t> start_[kLevels];
+    std::vector<std::uint32_t> count_[kLevels];
+    std::vector<std::uint16_t> pool_[kLevels];
+};
+
 struct Box {
     std::size_t begin, end;
     double sse;  // weighted sum of squared distances to the box's mean
@@ -348,15 +437,14 @@ void Refine(const std::vector<Sample>& s, std::vector<Centre>& centres, int maxP
     std::vector<double> acc(k * 4);
     std::vector<std::uint32_t> assigned(s.size());
     std::vector<float> cost(s.size());
-    NearestFinder finder;
     double previous = std::numeric_limits<double>::max();
     for (int pass = 0; pass < maxPasses; ++pass) {
-        finder.build(centres);
+        GridNearest nearest(centres);
         std::fill(acc.begin(), acc.end(), 0.0);
         double total = 0;
         for (std::size_t i = 0; i < s.size(); ++i) {
             float d = 0;
-            const std::uint32_t j = finder.nearest(s[i].c[0], s[i].c[1], s[i].c[2], d);
+            const std::uint32_t j = nearest(s[i].c[0], s[i].c[1], s[i].c[2], d);
             assigned[i] = j;
             cost[i] = float(d * s[i].w);
             total += d * s[i].w;
