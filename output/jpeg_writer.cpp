@@ -73,7 +73,8 @@ struct Capture {
     int mcusWide = 0, mcusHigh = 0;
     long next = 0;  // MCUs taken
     void* store = nullptr;  // malloc'ed: the planes' arrays, then the values
-    JCOEF* values = nullptr;
+    std::uint16_t* values = nullptr;  // magnitude codes of the non-zero AC values
+    unsigned outOfRange = 0;  // a value beyond what 8-bit samples give: no code for it
     std::size_t valueCount = 0;
     // The DC differences in the DC scan's order (that of the MCUs), as extra bits << 4 | category.
     std::uint16_t* dcCodes = nullptr;
@@ -113,9 +114,27 @@ inline void ForEachBit(std::uint64_t m, F&& f) {
     }
 }
 
-// Packs a block's non-zero AC values (zigzag order) at out and returns its non-zero coefficients
-// as bits in zigzag order.
-std::uint64_t TakeBlock(const JCOEF* src, JCOEF*& out) {
+// An AC value's magnitude category n and its n extra bits, as extra << 4 | n, for -1023 .. 1023 (all
+// that 8-bit samples give; the category of -1024 has no code).
+struct Magnitudes {
+    std::uint16_t e[2048];
+    constexpr Magnitudes() : e() {
+        for (int v = -1024; v < 1024; ++v) {
+            const unsigned a = unsigned(v < 0 ? -v : v);
+            int n = 0;
+            while (n < 16 && (a >> n)) ++n;
+            e[v + 1024] = std::uint16_t(((unsigned(v < 0 ? v - 1 : v) & ((1u << n) - 1)) << 4) | unsigned(n));
+        }
+    }
+};
+constexpr Magnitudes kMagnitudes;
+
+// Packs a block's non-zero AC values (zigzag order) at out as their magnitude codes and returns its
+// non-zero coefficients as bits in zigzag order. The codes are looked up here, where few registers
+// are live, rather than in the AC scans' loops, which run twice (statistics and output) and which
+// the 32-bit build's seven registers already spill. A value with no AC category (not from 8-bit
+// samples) sets outOfRange.
+std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, unsigned& outOfRange) {
     std::uint64_t natural = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -130,8 +149,14 @@ std::uint64_t TakeBlock(const JCOEF* src, JCOEF*& out) {
 #endif
     std::uint64_t m = 0;
     for (int row = 0; row < 8; ++row) m |= kZigzagBits.bits[row][(natural >> (row * 8)) & 0xFF];
-    JCOEF* o = out;
-    ForEachBit(m & ~std::uint64_t(1), [&](int k) { *o++ = src[kNatural[k]]; });
+    std::uint16_t* o = out;
+    unsigned bad = 0;
+    ForEachBit(m & ~std::uint64_t(1), [&](int k) {
+        const unsigned index = unsigned(src[kNatural[k]] + 1024);
+        bad |= index - 1 >= 2047;  // -1024 too: its category 11 has no AC code
+        *o++ = kMagnitudes.e[index & 2047];
+    });
+    outOfRange |= bad;
     out = o;
     return m;
 }
@@ -141,7 +166,7 @@ boolean TakeMcu(j_compress_ptr cinfo, JBLOCKROW* data) {
     if (c.next >= long(c.mcusWide) * c.mcusHigh) return TRUE;
     const int mx = int(c.next % c.mcusWide), my = int(c.next / c.mcusWide);
     ++c.next;
-    JCOEF* out = c.values + c.valueCount;
+    std::uint16_t* out = c.values + c.valueCount;
     std::uint16_t* dcCode = c.dcCodes + std::size_t(c.next - 1) * std::size_t(c.blocksPerMcu);
     int b = 0;
     for (int ci = 0; ci < kComponents; ++ci) {
@@ -150,7 +175,7 @@ boolean TakeMcu(j_compress_ptr cinfo, JBLOCKROW* data) {
             for (int x = 0; x < p.h; ++x, ++b) {
                 const std::size_t index = std::size_t(my * p.v + y) * std::size_t(p.wide) + std::size_t(mx * p.h + x);
                 p.starts[index] = std::uint32_t(out - c.values);
-                p.masks[index] = TakeBlock(data[b][0], out);
+                p.masks[index] = TakeBlock(data[b][0], out, c.outOfRange);
                 const int dc = data[b][0][0], diff = dc - c.lastDc[ci];
                 c.lastDc[ci] = dc;
                 const int n = std::bit_width(unsigned(diff < 0 ? -diff : diff));
@@ -209,8 +234,9 @@ void SetUp(jpeg_compress_struct& cinfo, int width, int height, int quality) {
 }
 
 // Runs libjpeg's default encode up to the quantised blocks and keeps them in c; its stream is thrown
-// away. False on a libjpeg error, when the memory is short, or when its layout is not the usual one.
-// No C++ objects live in this frame: libjpeg leaves it by longjmp on errors.
+// away. False on a libjpeg error, when the memory is short, when its layout is not the usual one, or
+// when a value has no magnitude category (not from 8-bit samples). No C++ objects live in this
+// frame: libjpeg leaves it by longjmp on errors.
 bool CaptureBlocks(const Image& image, int quality, std::uint8_t* rowBuffer, Capture& c) {
     jpeg_compress_struct cinfo;
     JpegErrors errors;
@@ -243,7 +269,7 @@ bool CaptureBlocks(const Image& image, int quality, std::uint8_t* rowBuffer, Cap
     if (usual) {
         // Room for every AC value; the pages of those that are zero are never touched.
         usual = blocks <= 0xFFFFFFFFu / 63;
-        c.store = usual ? std::malloc(blocks * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 64 * sizeof(JCOEF))) : nullptr;
+        c.store = usual ? std::malloc(blocks * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 64 * sizeof(std::uint16_t))) : nullptr;
         usual = c.store != nullptr;
     }
     if (!usual) {
@@ -254,7 +280,7 @@ bool CaptureBlocks(const Image& image, int quality, std::uint8_t* rowBuffer, Cap
     auto* masks = static_cast<std::uint64_t*>(c.store);
     auto* starts = reinterpret_cast<std::uint32_t*>(masks + blocks);
     c.dcCodes = reinterpret_cast<std::uint16_t*>(starts + blocks);
-    c.values = reinterpret_cast<JCOEF*>(c.dcCodes + blocks);
+    c.values = c.dcCodes + blocks;
     c.blocksPerMcu = int(cinfo.blocks_in_MCU), c.lumaBlocks = c.plane[0].h * c.plane[0].v;
     for (Plane& p : c.plane) {
         p.masks = masks, p.starts = starts;
@@ -269,12 +295,13 @@ bool CaptureBlocks(const Image& image, int quality, std::uint8_t* rowBuffer, Cap
     WriteRows(cinfo, image, rowBuffer);
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    return c.next == long(c.mcusWide) * c.mcusHigh;
+    return c.next == long(c.mcusWide) * c.mcusHigh && !c.outOfRange;
 }
 
 // libjpeg's default encode, baseline with the standard tables: when the blocks do not fit in memory
-// (libjpeg's optimal tables would need them all as well) or the library's inner layout is not the
-// one CaptureBlocks expects. No C++ objects live in this frame: libjpeg leaves it by longjmp.
+// (libjpeg's optimal tables would need them all as well), the library's inner layout is not the
+// one CaptureBlocks expects, or a value is beyond the categories the AC scans code. No C++ objects
+// live in this frame: libjpeg leaves it by longjmp.
 bool EncodeBaseline(std::FILE* file, const Image& image, int quality, std::uint8_t* rowBuffer) {
     jpeg_compress_struct cinfo;
     JpegErrors errors;
@@ -518,21 +545,6 @@ struct BitCounts {
 };
 constexpr BitCounts kBitCount;
 
-// An AC value's magnitude category n and its n extra bits, as extra << 4 | n, for -1023 .. 1023 (all
-// that 8-bit samples give; the category of -1024 has no code).
-struct Magnitudes {
-    std::uint16_t e[2048];
-    constexpr Magnitudes() : e() {
-        for (int v = -1024; v < 1024; ++v) {
-            const unsigned a = unsigned(v < 0 ? -v : v);
-            int n = 0;
-            while (n < 16 && (a >> n)) ++n;
-            e[v + 1024] = std::uint16_t(((unsigned(v < 0 ? v - 1 : v) & ((1u << n) - 1)) << 4) | unsigned(n));
-        }
-    }
-};
-constexpr Magnitudes kMagnitudes;
-
 template <class State>
 void EndOfBands(State& s, unsigned run) {
     const int n = BitLength(run) - 1;
@@ -541,7 +553,7 @@ void EndOfBands(State& s, unsigned run) {
 
 // One component's coefficients ss..se, block by block in the component's own rows, table 0.
 template <class Out>
-void AcScan(const Plane& p, const JCOEF* values, int ss, int se, int step, Out& out) {
+void AcScan(const Plane& p, const std::uint16_t* values, int ss, int se, int step, Out& out) {
     const std::uint64_t band = (se == 63 ? ~std::uint64_t(0) : (std::uint64_t(1) << (se + 1)) - 1) & ~((std::uint64_t(1) << ss) - 1);
     const unsigned before = (1u << ss) - 2;  // coefficients 1 .. ss - 1, ss at most 8
     unsigned run = 0;  // blocks with nothing left in the band
@@ -557,14 +569,12 @@ void AcScan(const Plane& p, const JCOEF* values, int ss, int se, int step, Out& 
             }
             if (run) EndOfBands(s, run), run = 0;
             // The band's first value follows those of the block's coefficients 1 .. ss - 1.
-            const JCOEF* value = values + p.starts[row + bx] + kBitCount[p.masks[row + bx] & before];
+            const std::uint16_t* value = values + p.starts[row + bx] + kBitCount[p.masks[row + bx] & before];
             int k = ss;
             ForEachBit(m, [&](int at) {
                 int r = at - k;
                 for (; r > 15; r -= 16) s.putAc(0xF0, 0, 0);
-                unsigned index = unsigned(*value++ + 1024);
-                if (index >= 2048) s.uncoded = 1, index = 1024;  // beyond what the samples give
-                const unsigned e = kMagnitudes.e[index];
+                const unsigned e = *value++;
                 s.putAc(int(r << 4 | (e & 15)), e >> 4, int(e & 15));
                 k = at + 1;
             });
