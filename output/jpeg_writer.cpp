@@ -408,8 +408,15 @@ struct Counter {
         long (*counts)[256];
         unsigned uncoded;
         void put(int table, int symbol, unsigned, int) { ++counts[table][symbol]; }
-        void putAc(int symbol, unsigned, int) { ++counts[0][symbol]; }
+        void putAc(long* table, int symbol, unsigned) { ++table[symbol]; }
+        void putRun(long* table, int n, unsigned) { ++table[n << 4]; }
     };
+    // The AC scans count in a copy of table 0 of their own (see AcTable).
+    struct AcTable {
+        long e[256];
+    };
+    void acTableIn(AcTable& t) const { std::copy(counts[0], counts[0] + 256, t.e); }
+    void acTableOut(const AcTable& t) { std::copy(t.e, t.e + 256, counts[0]); }
     State begin() { return State{counts, 0}; }
     void end(const State&) {}
     void room(std::size_t) {}
@@ -433,10 +440,15 @@ struct Bits {
         uncoded |= c == 0;
         bits(((c >> 8) << extraBits) | extra, int(c & 0xFF) + extraBits);
     }
-    // In the AC scans, table 0: every symbol there that 8-bit samples give has a code.
-    void putAc(int symbol, unsigned extra, int extraBits) {
-        const std::uint32_t c = code0[symbol];
-        bits(((c >> 8) << extraBits) | extra, int(c & 0xFF) + extraBits);
+    // In the AC scans, from an AcTable: every symbol there that 8-bit samples give has a code.
+    void putAc(const std::uint32_t* table, int symbol, unsigned extra) {
+        const std::uint32_t c = table[symbol];
+        bits((c >> 5) | extra, int(c & 31));
+    }
+    // An EOB run's symbol: its n extra bits are not those of the table's shift.
+    void putRun(const std::uint32_t* table, int n, unsigned extra) {
+        const std::uint32_t c = table[n << 4];
+        bits(((c >> 5) << n) | extra, int(c & 31) + n);
     }
     // Up to 27 bits; a full word goes out at once, as libjpeg-turbo does it.
     void bits(unsigned value, int count) {
@@ -489,6 +501,21 @@ public:
     explicit operator bool() const { return buffer_ != nullptr; }
     bool ok() const { return ok_; }
     void setTables(const Huffman* t0, const Huffman* t1) { bits_.code0 = t0->code, bits_.code1 = t1->code; }
+    // Table 0 for an AC scan, each code with room for its symbol's extra bits (size, the low four
+    // bits; none for ZRL and the EOB runs) and the total length: (code << size) << 5 | length +
+    // size, 31 bits at most. The scan keeps it on its stack, where it is addressed from the frame,
+    // which in the 32-bit build leaves one more register to the loop, and one shift less to do.
+    struct AcTable {
+        std::uint32_t e[256];
+    };
+    void acTableIn(AcTable& t) const {
+        for (int s = 0; s < 256; ++s) {
+            const std::uint32_t c = bits_.code0[s];
+            const int size = s & 15;
+            t.e[s] = c ? ((c >> 8) << size) << 5 | ((c & 0xFF) + unsigned(size)) : 0;
+        }
+    }
+    void acTableOut(const AcTable&) {}
 
     using State = Bits;
     Bits begin() const { return bits_; }
@@ -545,10 +572,10 @@ struct BitCounts {
 };
 constexpr BitCounts kBitCount;
 
-template <class State>
-void EndOfBands(State& s, unsigned run) {
+template <class State, class Table>
+void EndOfBands(State& s, Table* table, unsigned run) {
     const int n = BitLength(run) - 1;
-    s.put(0, n << 4, run & ((1u << n) - 1), n);
+    s.putRun(table, n, run & ((1u << n) - 1));
 }
 
 // One component's coefficients ss..se, block by block in the component's own rows, table 0.
@@ -557,6 +584,8 @@ void AcScan(const Plane& p, const std::uint16_t* values, int ss, int se, int ste
     const std::uint64_t band = (se == 63 ? ~std::uint64_t(0) : (std::uint64_t(1) << (se + 1)) - 1) & ~((std::uint64_t(1) << ss) - 1);
     const unsigned before = (1u << ss) - 2;  // coefficients 1 .. ss - 1, ss at most 8
     unsigned run = 0;  // blocks with nothing left in the band
+    typename Out::AcTable t;
+    out.acTableIn(t);
     for (int by = 0; by < p.realHigh; by += step) {
         out.room(std::size_t(p.realWide) * kBlockBytes);
         auto s = out.begin();
@@ -564,30 +593,31 @@ void AcScan(const Plane& p, const std::uint16_t* values, int ss, int se, int ste
         for (int bx = 0; bx < p.realWide; ++bx) {
             std::uint64_t m = p.masks[row + bx] & band;
             if (!m) {
-                if (++run == 0x7FFF) EndOfBands(s, run), run = 0;
+                if (++run == 0x7FFF) EndOfBands(s, t.e, run), run = 0;
                 continue;
             }
-            if (run) EndOfBands(s, run), run = 0;
+            if (run) EndOfBands(s, t.e, run), run = 0;
             // The band's first value follows those of the block's coefficients 1 .. ss - 1.
             const std::uint16_t* value = values + p.starts[row + bx] + kBitCount[p.masks[row + bx] & before];
             int k = ss;
             ForEachBit(m, [&](int at) {
                 int r = at - k;
-                for (; r > 15; r -= 16) s.putAc(0xF0, 0, 0);
+                for (; r > 15; r -= 16) s.putAc(t.e, 0xF0, 0);
                 const unsigned e = *value++;
-                s.putAc(int(r << 4 | (e & 15)), e >> 4, int(e & 15));
+                s.putAc(t.e, int(r << 4 | (e & 15)), e >> 4);
                 k = at + 1;
             });
-            if (k <= se && ++run == 0x7FFF) EndOfBands(s, run), run = 0;
+            if (k <= se && ++run == 0x7FFF) EndOfBands(s, t.e, run), run = 0;
         }
         out.end(s);
     }
     if (run) {
         out.room(16);
         auto s = out.begin();
-        EndOfBands(s, run);
+        EndOfBands(s, t.e, run);
         out.end(s);
     }
+    out.acTableOut(t);
 }
 
 struct Scan {
