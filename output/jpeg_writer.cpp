@@ -135,28 +135,34 @@ constexpr Magnitudes kMagnitudes;
 // the 32-bit build's seven registers already spill. A value with no AC category (not from 8-bit
 // samples) sets outOfRange.
 std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, unsigned& outOfRange) {
-    std::uint64_t natural = 0;
+    // The non-zero coefficients in natural order, rows 0-3 and rows 4-7: 32-bit halves, which the
+    // 32-bit build looks up byte by byte without 64-bit shifts.
+    std::uint32_t low = 0, high = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    for (int r = 0; r < 8; r += 2) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + r * 8));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + r * 8 + 8));
-        const int zeros = _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)));
-        natural |= std::uint64_t(~zeros & 0xFFFF) << (r * 8);
+    const __m128i* rows = reinterpret_cast<const __m128i*>(src);
+    unsigned zeros[4];
+    for (int r = 0; r < 4; ++r) {
+        const __m128i a = _mm_loadu_si128(rows + 2 * r), b = _mm_loadu_si128(rows + 2 * r + 1);
+        zeros[r] = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero))));
     }
+    low = ~(zeros[0] | zeros[1] << 16), high = ~(zeros[2] | zeros[3] << 16);
+    // The AC values with a category, -1023 .. 1023, plus 1023 are 0 .. 2046 as unsigned 16-bit
+    // numbers, all others more: checked for the whole block at once, not value by value.
+    const __m128i shift = _mm_set1_epi16(1023), top = _mm_set1_epi16(2046);
+    __m128i beyond = _mm_subs_epu16(_mm_add_epi16(_mm_insert_epi16(_mm_loadu_si128(rows), 0, 0), shift), top);
+    for (int r = 1; r < 8; ++r) beyond = _mm_or_si128(beyond, _mm_subs_epu16(_mm_add_epi16(_mm_loadu_si128(rows + r), shift), top));
+    outOfRange |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, zero)) != 0xFFFF);
 #else
-    for (int k = 0; k < 64; ++k) natural |= std::uint64_t(src[k] != 0) << k;
+    for (int k = 0; k < 32; ++k) low |= std::uint32_t(src[k] != 0) << k, high |= std::uint32_t(src[32 + k] != 0) << k;
+    for (int k = 1; k < 64; ++k) outOfRange |= unsigned(src[k] + 1023) > 2046u;
 #endif
     std::uint64_t m = 0;
-    for (int row = 0; row < 8; ++row) m |= kZigzagBits.bits[row][(natural >> (row * 8)) & 0xFF];
+    for (int row = 0; row < 4; ++row)
+        m |= kZigzagBits.bits[row][(low >> (row * 8)) & 0xFF] | kZigzagBits.bits[row + 4][(high >> (row * 8)) & 0xFF];
     std::uint16_t* o = out;
-    unsigned bad = 0;
-    ForEachBit(m & ~std::uint64_t(1), [&](int k) {
-        const unsigned index = unsigned(src[kNatural[k]] + 1024);
-        bad |= index - 1 >= 2047;  // -1024 too: its category 11 has no AC code
-        *o++ = kMagnitudes.e[index & 2047];
-    });
-    outOfRange |= bad;
+    // Out of range, the index still stays within the table; outOfRange drops the blocks anyway.
+    ForEachBit(m & ~std::uint64_t(1), [&](int k) { *o++ = kMagnitudes.e[unsigned(src[kNatural[k]] + 1024) & 2047]; });
     out = o;
     return m;
 }
@@ -166,24 +172,36 @@ boolean TakeMcu(j_compress_ptr cinfo, JBLOCKROW* data) {
     if (c.next >= long(c.mcusWide) * c.mcusHigh) return TRUE;
     const int mx = int(c.next % c.mcusWide), my = int(c.next / c.mcusWide);
     ++c.next;
-    std::uint16_t* out = c.values + c.valueCount;
+    std::uint16_t* const values = c.values;
+    std::uint16_t* out = values + c.valueCount;
     std::uint16_t* dcCode = c.dcCodes + std::size_t(c.next - 1) * std::size_t(c.blocksPerMcu);
+    unsigned outOfRange = 0;
     int b = 0;
     for (int ci = 0; ci < kComponents; ++ci) {
-        Plane& p = c.plane[ci];
-        for (int y = 0; y < p.v; ++y)
-            for (int x = 0; x < p.h; ++x, ++b) {
-                const std::size_t index = std::size_t(my * p.v + y) * std::size_t(p.wide) + std::size_t(mx * p.h + x);
-                p.starts[index] = std::uint32_t(out - c.values);
-                p.masks[index] = TakeBlock(data[b][0], out, c.outOfRange);
-                const int dc = data[b][0][0], diff = dc - c.lastDc[ci];
-                c.lastDc[ci] = dc;
+        // In locals: the stores through the arrays could otherwise change a plane's fields for all
+        // the compiler knows, which it would then load again for every block.
+        const Plane& p = c.plane[ci];
+        const int h = p.h, v = p.v;
+        const std::size_t wide = std::size_t(p.wide);
+        std::uint64_t* const masks = p.masks;
+        std::uint32_t* const starts = p.starts;
+        int lastDc = c.lastDc[ci];
+        for (int y = 0; y < v; ++y) {
+            const std::size_t row = std::size_t(my * v + y) * wide + std::size_t(mx * h);
+            for (int x = 0; x < h; ++x, ++b) {
+                starts[row + x] = std::uint32_t(out - values);
+                masks[row + x] = TakeBlock(data[b][0], out, outOfRange);
+                const int dc = data[b][0][0], diff = dc - lastDc;
+                lastDc = dc;
                 const int n = std::bit_width(unsigned(diff < 0 ? -diff : diff));
                 // Beyond category 11 (not from 8-bit samples): category 15, which has no code.
                 *dcCode++ = n > 11 ? 15 : std::uint16_t(((unsigned(diff < 0 ? diff - 1 : diff) & ((1u << n) - 1)) << 4) | unsigned(n));
             }
+        }
+        c.lastDc[ci] = lastDc;
     }
-    c.valueCount = std::size_t(out - c.values);
+    c.outOfRange |= outOfRange;
+    c.valueCount = std::size_t(out - values);
     return TRUE;
 }
 void NoPass(j_compress_ptr) {}
