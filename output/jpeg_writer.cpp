@@ -446,9 +446,20 @@ struct Counter {
 struct Bits {
     using Word = std::size_t;  // the register width: 64 bits natively, 32 in the Windows build
     static constexpr int kWordBits = int(sizeof(Word) * 8);
+#if defined(__SSE2__) && defined(__i386__)
+    // The 32-bit build keeps a 64-bit accumulator in an SSE2 register and sends 32 bits at a time:
+    // with the output pointer in memory too, the AC loop keeps its bits of the block in one of
+    // the seven general registers instead of on the stack (3-4 % of a grainy photo's encode).
+    __m128i acc = _mm_setzero_si128();
+    int filled = 0;  // bits of acc not out yet, fewer than 32 between calls
+    // In memory, not in a register: the loop needs the registers more than the output does, which
+    // runs every third or fourth symbol.
+    std::uint8_t* volatile p = nullptr;
+#else
     Word acc = 0;
     int free = kWordBits;  // bits of acc still to fill
     std::uint8_t* p = nullptr;
+#endif
     unsigned uncoded = 0;
     const std::uint32_t* code0 = nullptr;  // the tables' codes, not in an array: the compiler keeps
     const std::uint32_t* code1 = nullptr;  // all of this in registers only if no member is indexed
@@ -468,6 +479,49 @@ struct Bits {
         const std::uint32_t c = table[n << 4];
         bits(((c >> 5) << n) | extra, int(c & 31) + n);
     }
+    void emit(Word w) {
+        constexpr Word ones = ~Word(0) / 255;  // 0x01 in every byte
+        std::uint8_t* o = p;
+        if (((~w - ones) & w & (ones << 7)) == 0) {
+            Word bigEndian;
+            if constexpr (sizeof(Word) == 8) bigEndian = Word(__builtin_bswap64(std::uint64_t(w)));
+            else bigEndian = Word(__builtin_bswap32(std::uint32_t(w)));
+            std::memcpy(o, &bigEndian, sizeof bigEndian);
+            o += sizeof bigEndian;
+        } else {
+            for (int s = kWordBits - 8; s >= 0; s -= 8) {
+                *o++ = std::uint8_t(w >> s);
+                if (std::uint8_t(w >> s) == 0xFF) *o++ = 0;
+            }
+        }
+        p = o;
+    }
+    void stuffed(std::uint8_t b) {
+        std::uint8_t* o = p;
+        *o++ = b;
+        if (b == 0xFF) *o++ = 0;
+        p = o;
+    }
+#if defined(__SSE2__) && defined(__i386__)
+    // Up to 27 bits.
+    void bits(unsigned value, int count) {
+        acc = _mm_or_si128(_mm_sll_epi64(acc, _mm_cvtsi32_si128(count)), _mm_cvtsi32_si128(int(value)));
+        filled += count;
+        if (filled >= 32) {
+            filled -= 32;
+            emit(Word(_mm_cvtsi128_si32(_mm_srl_epi64(acc, _mm_cvtsi32_si128(filled)))));
+        }
+    }
+    // The end of a scan's data: the last byte filled with ones.
+    void endScan() {
+        const int pad = (8 - filled % 8) % 8;
+        if (pad) bits((1u << pad) - 1, pad);
+        const auto rest = unsigned(_mm_cvtsi128_si32(acc));
+        for (int s = filled - 8; s >= 0; s -= 8) stuffed(std::uint8_t(rest >> s));
+        acc = _mm_setzero_si128();
+        filled = 0;
+    }
+#else
     // Up to 27 bits; a full word goes out at once, as libjpeg-turbo does it.
     void bits(unsigned value, int count) {
         free -= count;
@@ -480,22 +534,6 @@ struct Bits {
         acc = value;  // its higher bits are out already; later shifts drop them
         free += kWordBits;
     }
-    void emit(Word w) {
-        constexpr Word ones = ~Word(0) / 255;  // 0x01 in every byte
-        if (((~w - ones) & w & (ones << 7)) == 0) {
-            Word bigEndian;
-            if constexpr (sizeof(Word) == 8) bigEndian = Word(__builtin_bswap64(std::uint64_t(w)));
-            else bigEndian = Word(__builtin_bswap32(std::uint32_t(w)));
-            std::memcpy(p, &bigEndian, sizeof bigEndian);
-            p += sizeof bigEndian;
-        } else {
-            for (int s = kWordBits - 8; s >= 0; s -= 8) stuffed(std::uint8_t(w >> s));
-        }
-    }
-    void stuffed(std::uint8_t b) {
-        *p++ = b;
-        if (b == 0xFF) *p++ = 0;
-    }
     // The end of a scan's data: the last byte filled with ones.
     void endScan() {
         const int pad = (8 - (kWordBits - free) % 8) % 8;
@@ -504,6 +542,7 @@ struct Bits {
         acc = 0;
         free = kWordBits;
     }
+#endif
 };
 
 // Upper bound of one block's coded bytes: 64 symbols of at most 27 bits, every byte stuffed.
@@ -543,7 +582,11 @@ public:
         if (std::size_t(buffer_.get() + size_ - bits_.p) < n + 1024) drain();
     }
     void endScan() { bits_.endScan(); }
-    void byte(int b) { *bits_.p++ = std::uint8_t(b); }
+    void byte(int b) {
+        std::uint8_t* o = bits_.p;
+        *o = std::uint8_t(b);
+        bits_.p = o + 1;
+    }
     void word(int w) { byte(w >> 8), byte(w & 0xFF); }
     void marker(int m, int length) { byte(0xFF), byte(m), word(length); }
     // False also when a symbol had no code (the file is then not usable).
