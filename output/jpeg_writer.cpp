@@ -129,12 +129,27 @@ struct Magnitudes {
 };
 constexpr Magnitudes kMagnitudes;
 
+#if defined(__SSE2__)
+// The AC values' range over some blocks, to be checked once for all of them.
+struct Range {
+    __m128i low = _mm_set1_epi16(0), high = _mm_set1_epi16(0);
+    bool beyond() const {  // a value outside -1023 .. 1023, which have an AC category
+        const __m128i out = _mm_or_si128(_mm_cmplt_epi16(low, _mm_set1_epi16(-1023)), _mm_cmpgt_epi16(high, _mm_set1_epi16(1023)));
+        return _mm_movemask_epi8(out) != 0;
+    }
+};
+#else
+struct Range {
+    int low = 0, high = 0;
+    bool beyond() const { return low < -1023 || high > 1023; }
+};
+#endif
+
 // Packs a block's non-zero AC values (zigzag order) at out as their magnitude codes and returns its
 // non-zero coefficients as bits in zigzag order. The codes are looked up here, where few registers
 // are live, rather than in the AC scans' loops, which run twice (statistics and output) and which
-// the 32-bit build's seven registers already spill. A value with no AC category (not from 8-bit
-// samples) sets outOfRange.
-std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, unsigned& outOfRange) {
+// the 32-bit build's seven registers already spill. range takes in the block's AC values.
+std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range) {
     // The non-zero coefficients in natural order, rows 0-3 and rows 4-7: 32-bit halves, which the
     // 32-bit build looks up byte by byte without 64-bit shifts.
     std::uint32_t low = 0, high = 0;
@@ -147,15 +162,17 @@ std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, unsigned& outOfRa
         zeros[r] = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero))));
     }
     low = ~(zeros[0] | zeros[1] << 16), high = ~(zeros[2] | zeros[3] << 16);
-    // The AC values with a category, -1023 .. 1023, plus 1023 are 0 .. 2046 as unsigned 16-bit
-    // numbers, all others more: checked for the whole block at once, not value by value.
-    const __m128i shift = _mm_set1_epi16(1023), top = _mm_set1_epi16(2046);
-    __m128i beyond = _mm_subs_epu16(_mm_add_epi16(_mm_insert_epi16(_mm_loadu_si128(rows), 0, 0), shift), top);
-    for (int r = 1; r < 8; ++r) beyond = _mm_or_si128(beyond, _mm_subs_epu16(_mm_add_epi16(_mm_loadu_si128(rows + r), shift), top));
-    outOfRange |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, zero)) != 0xFFFF);
+    // The AC values' extremes, kept for the whole MCU, not checked value by value.
+    const __m128i ac = _mm_insert_epi16(_mm_loadu_si128(rows), 0, 0);
+    __m128i least = _mm_min_epi16(range.low, ac), most = _mm_max_epi16(range.high, ac);
+    for (int r = 1; r < 8; ++r) {
+        const __m128i v = _mm_loadu_si128(rows + r);
+        least = _mm_min_epi16(least, v), most = _mm_max_epi16(most, v);
+    }
+    range.low = least, range.high = most;
 #else
     for (int k = 0; k < 32; ++k) low |= std::uint32_t(src[k] != 0) << k, high |= std::uint32_t(src[32 + k] != 0) << k;
-    for (int k = 1; k < 64; ++k) outOfRange |= unsigned(src[k] + 1023) > 2046u;
+    for (int k = 1; k < 64; ++k) range.low = std::min(range.low, int(src[k])), range.high = std::max(range.high, int(src[k]));
 #endif
     std::uint64_t m = 0;
     for (int row = 0; row < 4; ++row)
@@ -175,7 +192,7 @@ boolean TakeMcu(j_compress_ptr cinfo, JBLOCKROW* data) {
     std::uint16_t* const values = c.values;
     std::uint16_t* out = values + c.valueCount;
     std::uint16_t* dcCode = c.dcCodes + std::size_t(c.next - 1) * std::size_t(c.blocksPerMcu);
-    unsigned outOfRange = 0;
+    Range range;
     int b = 0;
     for (int ci = 0; ci < kComponents; ++ci) {
         // In locals: the stores through the arrays could otherwise change a plane's fields for all
@@ -190,7 +207,7 @@ boolean TakeMcu(j_compress_ptr cinfo, JBLOCKROW* data) {
             const std::size_t row = std::size_t(my * v + y) * wide + std::size_t(mx * h);
             for (int x = 0; x < h; ++x, ++b) {
                 starts[row + x] = std::uint32_t(out - values);
-                masks[row + x] = TakeBlock(data[b][0], out, outOfRange);
+                masks[row + x] = TakeBlock(data[b][0], out, range);
                 const int dc = data[b][0][0], diff = dc - lastDc;
                 lastDc = dc;
                 const int n = std::bit_width(unsigned(diff < 0 ? -diff : diff));
@@ -200,7 +217,7 @@ boolean TakeMcu(j_compress_ptr cinfo, JBLOCKROW* data) {
         }
         c.lastDc[ci] = lastDc;
     }
-    c.outOfRange |= outOfRange;
+    c.outOfRange |= unsigned(range.beyond());
     c.valueCount = std::size_t(out - values);
     return TRUE;
 }
