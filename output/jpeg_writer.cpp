@@ -36,7 +36,7 @@ namespace {
 // and gives the same pixels. Separate tables per band and runs of empty blocks (EOBRUN) make
 // grainy photos 7-9 % smaller than the default encode, where baseline with optimal tables gains
 // only 2-5 %, and flat screens less than half. libjpeg's own progressive encoder needs 3-6 times
-// the default encode's time; this one, fed libjpeg's quantised blocks, about 1.3-1.5.
+// the default encode's time; this one, fed libjpeg's quantised blocks, about 1.15-1.3 on average.
 
 // libjpeg's default error handler ends the process; ours jumps back and fails the write.
 struct JpegErrors {
