@@ -162,14 +162,17 @@ std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range) {
         zeros[r] = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero))));
     }
     low = ~(zeros[0] | zeros[1] << 16), high = ~(zeros[2] | zeros[3] << 16);
-    // The AC values' extremes, kept for the whole MCU, not checked value by value.
-    const __m128i ac = _mm_insert_epi16(_mm_loadu_si128(rows), 0, 0);
-    __m128i least = _mm_min_epi16(range.low, ac), most = _mm_max_epi16(range.high, ac);
-    for (int r = 1; r < 8; ++r) {
-        const __m128i v = _mm_loadu_si128(rows + r);
-        least = _mm_min_epi16(least, v), most = _mm_max_epi16(most, v);
+    // The AC values' extremes, kept for the whole MCU, not checked value by value; none to take
+    // in for a block of its DC alone (most of a flat screen's).
+    if ((low & ~1u) | high) {
+        const __m128i ac = _mm_insert_epi16(_mm_loadu_si128(rows), 0, 0);
+        __m128i least = _mm_min_epi16(range.low, ac), most = _mm_max_epi16(range.high, ac);
+        for (int r = 1; r < 8; ++r) {
+            const __m128i v = _mm_loadu_si128(rows + r);
+            least = _mm_min_epi16(least, v), most = _mm_max_epi16(most, v);
+        }
+        range.low = least, range.high = most;
     }
-    range.low = least, range.high = most;
 #else
     for (int k = 0; k < 32; ++k) low |= std::uint32_t(src[k] != 0) << k, high |= std::uint32_t(src[32 + k] != 0) << k;
     for (int k = 1; k < 64; ++k) range.low = std::min(range.low, int(src[k])), range.high = std::max(range.high, int(src[k]));
