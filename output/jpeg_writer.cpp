@@ -36,7 +36,7 @@ namespace {
 // and gives the same pixels. Separate tables per band and runs of empty blocks (EOBRUN) make
 // grainy photos 7-9 % smaller than the default encode, where baseline with optimal tables gains
 // only 2-5 %, and flat screens less than half. libjpeg's own progressive encoder needs 3-6 times
-// the default encode's time; this one, fed libjpeg's quantised blocks, about 1.3-1.5.
+// the default encode's time; this one, fed libjpeg's quantised blocks, about 1.15-1.3 on average.
 
 // libjpeg's default error handler ends the process; ours jumps back and fails the write.
 struct JpegErrors {
@@ -73,7 +73,8 @@ struct Capture {
     int mcusWide = 0, mcusHigh = 0;
     long next = 0;  // MCUs taken
     void* store = nullptr;  // malloc'ed: the planes' arrays, then the values
-    JCOEF* values = nullptr;
+    std::uint16_t* values = nullptr;  // magnitude codes of the non-zero AC values
+    unsigned outOfRange = 0;  // a value beyond what 8-bit samples give: no code for it
     std::size_t valueCount = 0;
     // The DC differences in the DC scan's order (that of the MCUs), as extra bits << 4 | category.
     std::uint16_t* dcCodes = nullptr;
@@ -113,25 +114,75 @@ inline void ForEachBit(std::uint64_t m, F&& f) {
     }
 }
 
-// Packs a block's non-zero AC values (zigzag order) at out and returns its non-zero coefficients
-// as bits in zigzag order.
-std::uint64_t TakeBlock(const JCOEF* src, JCOEF*& out) {
-    std::uint64_t natural = 0;
+// An AC value's magnitude category n and its n extra bits, as extra << 4 | n, for -1023 .. 1023 (all
+// that 8-bit samples give; the category of -1024 has no code).
+struct Magnitudes {
+    std::uint16_t e[2048];
+    constexpr Magnitudes() : e() {
+        for (int v = -1024; v < 1024; ++v) {
+            const unsigned a = unsigned(v < 0 ? -v : v);
+            int n = 0;
+            while (n < 16 && (a >> n)) ++n;
+            e[v + 1024] = std::uint16_t(((unsigned(v < 0 ? v - 1 : v) & ((1u << n) - 1)) << 4) | unsigned(n));
+        }
+    }
+};
+constexpr Magnitudes kMagnitudes;
+
+#if defined(__SSE2__)
+// The AC values' range over some blocks, to be checked once for all of them.
+struct Range {
+    __m128i low = _mm_set1_epi16(0), high = _mm_set1_epi16(0);
+    bool beyond() const {  // a value outside -1023 .. 1023, which have an AC category
+        const __m128i out = _mm_or_si128(_mm_cmplt_epi16(low, _mm_set1_epi16(-1023)), _mm_cmpgt_epi16(high, _mm_set1_epi16(1023)));
+        return _mm_movemask_epi8(out) != 0;
+    }
+};
+#else
+struct Range {
+    int low = 0, high = 0;
+    bool beyond() const { return low < -1023 || high > 1023; }
+};
+#endif
+
+// Packs a block's non-zero AC values (zigzag order) at out as their magnitude codes and returns its
+// non-zero coefficients as bits in zigzag order. The codes are looked up here, where few registers
+// are live, rather than in the AC scans' loops, which run twice (statistics and output) and which
+// the 32-bit build's seven registers already spill. range takes in the block's AC values.
+std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range) {
+    // The non-zero coefficients in natural order, rows 0-3 and rows 4-7: 32-bit halves, which the
+    // 32-bit build looks up byte by byte without 64-bit shifts.
+    std::uint32_t low = 0, high = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    for (int r = 0; r < 8; r += 2) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + r * 8));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + r * 8 + 8));
-        const int zeros = _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)));
-        natural |= std::uint64_t(~zeros & 0xFFFF) << (r * 8);
+    const __m128i* rows = reinterpret_cast<const __m128i*>(src);
+    unsigned zeros[4];
+    for (int r = 0; r < 4; ++r) {
+        const __m128i a = _mm_loadu_si128(rows + 2 * r), b = _mm_loadu_si128(rows + 2 * r + 1);
+        zeros[r] = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero))));
+    }
+    low = ~(zeros[0] | zeros[1] << 16), high = ~(zeros[2] | zeros[3] << 16);
+    // The AC values' extremes, kept for the whole MCU, not checked value by value; none to take
+    // in for a block of its DC alone (most of a flat screen's).
+    if ((low & ~1u) | high) {
+        const __m128i ac = _mm_insert_epi16(_mm_loadu_si128(rows), 0, 0);
+        __m128i least = _mm_min_epi16(range.low, ac), most = _mm_max_epi16(range.high, ac);
+        for (int r = 1; r < 8; ++r) {
+            const __m128i v = _mm_loadu_si128(rows + r);
+            least = _mm_min_epi16(least, v), most = _mm_max_epi16(most, v);
+        }
+        range.low = least, range.high = most;
     }
 #else
-    for (int k = 0; k < 64; ++k) natural |= std::uint64_t(src[k] != 0) << k;
+    for (int k = 0; k < 32; ++k) low |= std::uint32_t(src[k] != 0) << k, high |= std::uint32_t(src[32 + k] != 0) << k;
+    for (int k = 1; k < 64; ++k) range.low = std::min(range.low, int(src[k])), range.high = std::max(range.high, int(src[k]));
 #endif
     std::uint64_t m = 0;
-    for (int row = 0; row < 8; ++row) m |= kZigzagBits.bits[row][(natural >> (row * 8)) & 0xFF];
-    JCOEF* o = out;
-    ForEachBit(m & ~std::uint64_t(1), [&](int k) { *o++ = src[kNatural[k]]; });
+    for (int row = 0; row < 4; ++row)
+        m |= kZigzagBits.bits[row][(low >> (row * 8)) & 0xFF] | kZigzagBits.bits[row + 4][(high >> (row * 8)) & 0xFF];
+    std::uint16_t* o = out;
+    // Out of range, the index still stays within the table; outOfRange drops the blocks anyway.
+    ForEachBit(m & ~std::uint64_t(1), [&](int k) { *o++ = kMagnitudes.e[unsigned(src[kNatural[k]] + 1024) & 2047]; });
     out = o;
     return m;
 }
@@ -141,24 +192,36 @@ boolean TakeMcu(j_compress_ptr cinfo, JBLOCKROW* data) {
     if (c.next >= long(c.mcusWide) * c.mcusHigh) return TRUE;
     const int mx = int(c.next % c.mcusWide), my = int(c.next / c.mcusWide);
     ++c.next;
-    JCOEF* out = c.values + c.valueCount;
+    std::uint16_t* const values = c.values;
+    std::uint16_t* out = values + c.valueCount;
     std::uint16_t* dcCode = c.dcCodes + std::size_t(c.next - 1) * std::size_t(c.blocksPerMcu);
+    Range range;
     int b = 0;
     for (int ci = 0; ci < kComponents; ++ci) {
-        Plane& p = c.plane[ci];
-        for (int y = 0; y < p.v; ++y)
-            for (int x = 0; x < p.h; ++x, ++b) {
-                const std::size_t index = std::size_t(my * p.v + y) * std::size_t(p.wide) + std::size_t(mx * p.h + x);
-                p.starts[index] = std::uint32_t(out - c.values);
-                p.masks[index] = TakeBlock(data[b][0], out);
-                const int dc = data[b][0][0], diff = dc - c.lastDc[ci];
-                c.lastDc[ci] = dc;
+        // In locals: the stores through the arrays could otherwise change a plane's fields for all
+        // the compiler knows, which it would then load again for every block.
+        const Plane& p = c.plane[ci];
+        const int h = p.h, v = p.v;
+        const std::size_t wide = std::size_t(p.wide);
+        std::uint64_t* const masks = p.masks;
+        std::uint32_t* const starts = p.starts;
+        int lastDc = c.lastDc[ci];
+        for (int y = 0; y < v; ++y) {
+            const std::size_t row = std::size_t(my * v + y) * wide + std::size_t(mx * h);
+            for (int x = 0; x < h; ++x, ++b) {
+                starts[row + x] = std::uint32_t(out - values);
+                masks[row + x] = TakeBlock(data[b][0], out, range);
+                const int dc = data[b][0][0], diff = dc - lastDc;
+                lastDc = dc;
                 const int n = std::bit_width(unsigned(diff < 0 ? -diff : diff));
                 // Beyond category 11 (not from 8-bit samples): category 15, which has no code.
                 *dcCode++ = n > 11 ? 15 : std::uint16_t(((unsigned(diff < 0 ? diff - 1 : diff) & ((1u << n) - 1)) << 4) | unsigned(n));
             }
+        }
+        c.lastDc[ci] = lastDc;
     }
-    c.valueCount = std::size_t(out - c.values);
+    c.outOfRange |= unsigned(range.beyond());
+    c.valueCount = std::size_t(out - values);
     return TRUE;
 }
 void NoPass(j_compress_ptr) {}
@@ -209,8 +272,9 @@ void SetUp(jpeg_compress_struct& cinfo, int width, int height, int quality) {
 }
 
 // Runs libjpeg's default encode up to the quantised blocks and keeps them in c; its stream is thrown
-// away. False on a libjpeg error, when the memory is short, or when its layout is not the usual one.
-// No C++ objects live in this frame: libjpeg leaves it by longjmp on errors.
+// away. False on a libjpeg error, when the memory is short, when its layout is not the usual one, or
+// when a value has no magnitude category (not from 8-bit samples). No C++ objects live in this
+// frame: libjpeg leaves it by longjmp on errors.
 bool CaptureBlocks(const Image& image, int quality, std::uint8_t* rowBuffer, Capture& c) {
     jpeg_compress_struct cinfo;
     JpegErrors errors;
@@ -243,7 +307,7 @@ bool CaptureBlocks(const Image& image, int quality, std::uint8_t* rowBuffer, Cap
     if (usual) {
         // Room for every AC value; the pages of those that are zero are never touched.
         usual = blocks <= 0xFFFFFFFFu / 63;
-        c.store = usual ? std::malloc(blocks * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 64 * sizeof(JCOEF))) : nullptr;
+        c.store = usual ? std::malloc(blocks * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 64 * sizeof(std::uint16_t))) : nullptr;
         usual = c.store != nullptr;
     }
     if (!usual) {
@@ -254,7 +318,7 @@ bool CaptureBlocks(const Image& image, int quality, std::uint8_t* rowBuffer, Cap
     auto* masks = static_cast<std::uint64_t*>(c.store);
     auto* starts = reinterpret_cast<std::uint32_t*>(masks + blocks);
     c.dcCodes = reinterpret_cast<std::uint16_t*>(starts + blocks);
-    c.values = reinterpret_cast<JCOEF*>(c.dcCodes + blocks);
+    c.values = c.dcCodes + blocks;
     c.blocksPerMcu = int(cinfo.blocks_in_MCU), c.lumaBlocks = c.plane[0].h * c.plane[0].v;
     for (Plane& p : c.plane) {
         p.masks = masks, p.starts = starts;
@@ -269,12 +333,13 @@ bool CaptureBlocks(const Image& image, int quality, std::uint8_t* rowBuffer, Cap
     WriteRows(cinfo, image, rowBuffer);
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    return c.next == long(c.mcusWide) * c.mcusHigh;
+    return c.next == long(c.mcusWide) * c.mcusHigh && !c.outOfRange;
 }
 
 // libjpeg's default encode, baseline with the standard tables: when the blocks do not fit in memory
-// (libjpeg's optimal tables would need them all as well) or the library's inner layout is not the
-// one CaptureBlocks expects. No C++ objects live in this frame: libjpeg leaves it by longjmp.
+// (libjpeg's optimal tables would need them all as well), the library's inner layout is not the
+// one CaptureBlocks expects, or a value is beyond the categories the AC scans code. No C++ objects
+// live in this frame: libjpeg leaves it by longjmp.
 bool EncodeBaseline(std::FILE* file, const Image& image, int quality, std::uint8_t* rowBuffer) {
     jpeg_compress_struct cinfo;
     JpegErrors errors;
@@ -381,8 +446,15 @@ struct Counter {
         long (*counts)[256];
         unsigned uncoded;
         void put(int table, int symbol, unsigned, int) { ++counts[table][symbol]; }
-        void putAc(int symbol, unsigned, int) { ++counts[0][symbol]; }
+        void putAc(long* table, int symbol, unsigned) { ++table[symbol]; }
+        void putRun(long* table, int n, unsigned) { ++table[n << 4]; }
     };
+    // The AC scans count in a copy of table 0 of their own (see AcTable).
+    struct AcTable {
+        long e[256];
+    };
+    void acTableIn(AcTable& t) const { std::copy(counts[0], counts[0] + 256, t.e); }
+    void acTableOut(const AcTable& t) { std::copy(t.e, t.e + 256, counts[0]); }
     State begin() { return State{counts, 0}; }
     void end(const State&) {}
     void room(std::size_t) {}
@@ -394,9 +466,20 @@ struct Counter {
 struct Bits {
     using Word = std::size_t;  // the register width: 64 bits natively, 32 in the Windows build
     static constexpr int kWordBits = int(sizeof(Word) * 8);
+#if defined(__SSE2__) && defined(__i386__)
+    // The 32-bit build keeps a 64-bit accumulator in an SSE2 register and sends 32 bits at a time:
+    // with the output pointer in memory too, the AC loop keeps its bits of the block in one of
+    // the seven general registers instead of on the stack (3-4 % of a grainy photo's encode).
+    __m128i acc = _mm_setzero_si128();
+    int filled = 0;  // bits of acc not out yet, fewer than 32 between calls
+    // In memory, not in a register: the loop needs the registers more than the output does, which
+    // runs every third or fourth symbol.
+    std::uint8_t* volatile p = nullptr;
+#else
     Word acc = 0;
     int free = kWordBits;  // bits of acc still to fill
     std::uint8_t* p = nullptr;
+#endif
     unsigned uncoded = 0;
     const std::uint32_t* code0 = nullptr;  // the tables' codes, not in an array: the compiler keeps
     const std::uint32_t* code1 = nullptr;  // all of this in registers only if no member is indexed
@@ -406,11 +489,59 @@ struct Bits {
         uncoded |= c == 0;
         bits(((c >> 8) << extraBits) | extra, int(c & 0xFF) + extraBits);
     }
-    // In the AC scans, table 0: every symbol there that 8-bit samples give has a code.
-    void putAc(int symbol, unsigned extra, int extraBits) {
-        const std::uint32_t c = code0[symbol];
-        bits(((c >> 8) << extraBits) | extra, int(c & 0xFF) + extraBits);
+    // In the AC scans, from an AcTable: every symbol there that 8-bit samples give has a code.
+    void putAc(const std::uint32_t* table, int symbol, unsigned extra) {
+        const std::uint32_t c = table[symbol];
+        bits((c >> 5) | extra, int(c & 31));
     }
+    // An EOB run's symbol: its n extra bits are not those of the table's shift.
+    void putRun(const std::uint32_t* table, int n, unsigned extra) {
+        const std::uint32_t c = table[n << 4];
+        bits(((c >> 5) << n) | extra, int(c & 31) + n);
+    }
+    void emit(Word w) {
+        constexpr Word ones = ~Word(0) / 255;  // 0x01 in every byte
+        std::uint8_t* o = p;
+        if (((~w - ones) & w & (ones << 7)) == 0) {
+            Word bigEndian;
+            if constexpr (sizeof(Word) == 8) bigEndian = Word(__builtin_bswap64(std::uint64_t(w)));
+            else bigEndian = Word(__builtin_bswap32(std::uint32_t(w)));
+            std::memcpy(o, &bigEndian, sizeof bigEndian);
+            o += sizeof bigEndian;
+        } else {
+            for (int s = kWordBits - 8; s >= 0; s -= 8) {
+                *o++ = std::uint8_t(w >> s);
+                if (std::uint8_t(w >> s) == 0xFF) *o++ = 0;
+            }
+        }
+        p = o;
+    }
+    void stuffed(std::uint8_t b) {
+        std::uint8_t* o = p;
+        *o++ = b;
+        if (b == 0xFF) *o++ = 0;
+        p = o;
+    }
+#if defined(__SSE2__) && defined(__i386__)
+    // Up to 27 bits.
+    void bits(unsigned value, int count) {
+        acc = _mm_or_si128(_mm_sll_epi64(acc, _mm_cvtsi32_si128(count)), _mm_cvtsi32_si128(int(value)));
+        filled += count;
+        if (filled >= 32) {
+            filled -= 32;
+            emit(Word(_mm_cvtsi128_si32(_mm_srl_epi64(acc, _mm_cvtsi32_si128(filled)))));
+        }
+    }
+    // The end of a scan's data: the last byte filled with ones.
+    void endScan() {
+        const int pad = (8 - filled % 8) % 8;
+        if (pad) bits((1u << pad) - 1, pad);
+        const auto rest = unsigned(_mm_cvtsi128_si32(acc));
+        for (int s = filled - 8; s >= 0; s -= 8) stuffed(std::uint8_t(rest >> s));
+        acc = _mm_setzero_si128();
+        filled = 0;
+    }
+#else
     // Up to 27 bits; a full word goes out at once, as libjpeg-turbo does it.
     void bits(unsigned value, int count) {
         free -= count;
@@ -423,22 +554,6 @@ struct Bits {
         acc = value;  // its higher bits are out already; later shifts drop them
         free += kWordBits;
     }
-    void emit(Word w) {
-        constexpr Word ones = ~Word(0) / 255;  // 0x01 in every byte
-        if (((~w - ones) & w & (ones << 7)) == 0) {
-            Word bigEndian;
-            if constexpr (sizeof(Word) == 8) bigEndian = Word(__builtin_bswap64(std::uint64_t(w)));
-            else bigEndian = Word(__builtin_bswap32(std::uint32_t(w)));
-            std::memcpy(p, &bigEndian, sizeof bigEndian);
-            p += sizeof bigEndian;
-        } else {
-            for (int s = kWordBits - 8; s >= 0; s -= 8) stuffed(std::uint8_t(w >> s));
-        }
-    }
-    void stuffed(std::uint8_t b) {
-        *p++ = b;
-        if (b == 0xFF) *p++ = 0;
-    }
     // The end of a scan's data: the last byte filled with ones.
     void endScan() {
         const int pad = (8 - (kWordBits - free) % 8) % 8;
@@ -447,6 +562,7 @@ struct Bits {
         acc = 0;
         free = kWordBits;
     }
+#endif
 };
 
 // Upper bound of one block's coded bytes: 64 symbols of at most 27 bits, every byte stuffed.
@@ -462,6 +578,21 @@ public:
     explicit operator bool() const { return buffer_ != nullptr; }
     bool ok() const { return ok_; }
     void setTables(const Huffman* t0, const Huffman* t1) { bits_.code0 = t0->code, bits_.code1 = t1->code; }
+    // Table 0 for an AC scan, each code with room for its symbol's extra bits (size, the low four
+    // bits; none for ZRL and the EOB runs) and the total length: (code << size) << 5 | length +
+    // size, 31 bits at most. The scan keeps it on its stack, where it is addressed from the frame,
+    // which in the 32-bit build leaves one more register to the loop, and one shift less to do.
+    struct AcTable {
+        std::uint32_t e[256];
+    };
+    void acTableIn(AcTable& t) const {
+        for (int s = 0; s < 256; ++s) {
+            const std::uint32_t c = bits_.code0[s];
+            const int size = s & 15;
+            t.e[s] = c ? ((c >> 8) << size) << 5 | ((c & 0xFF) + unsigned(size)) : 0;
+        }
+    }
+    void acTableOut(const AcTable&) {}
 
     using State = Bits;
     Bits begin() const { return bits_; }
@@ -471,7 +602,11 @@ public:
         if (std::size_t(buffer_.get() + size_ - bits_.p) < n + 1024) drain();
     }
     void endScan() { bits_.endScan(); }
-    void byte(int b) { *bits_.p++ = std::uint8_t(b); }
+    void byte(int b) {
+        std::uint8_t* o = bits_.p;
+        *o = std::uint8_t(b);
+        bits_.p = o + 1;
+    }
     void word(int w) { byte(w >> 8), byte(w & 0xFF); }
     void marker(int m, int length) { byte(0xFF), byte(m), word(length); }
     // False also when a symbol had no code (the file is then not usable).
@@ -518,33 +653,20 @@ struct BitCounts {
 };
 constexpr BitCounts kBitCount;
 
-// An AC value's magnitude category n and its n extra bits, as extra << 4 | n, for -1023 .. 1023 (all
-// that 8-bit samples give; the category of -1024 has no code).
-struct Magnitudes {
-    std::uint16_t e[2048];
-    constexpr Magnitudes() : e() {
-        for (int v = -1024; v < 1024; ++v) {
-            const unsigned a = unsigned(v < 0 ? -v : v);
-            int n = 0;
-            while (n < 16 && (a >> n)) ++n;
-            e[v + 1024] = std::uint16_t(((unsigned(v < 0 ? v - 1 : v) & ((1u << n) - 1)) << 4) | unsigned(n));
-        }
-    }
-};
-constexpr Magnitudes kMagnitudes;
-
-template <class State>
-void EndOfBands(State& s, unsigned run) {
+template <class State, class Table>
+void EndOfBands(State& s, Table* table, unsigned run) {
     const int n = BitLength(run) - 1;
-    s.put(0, n << 4, run & ((1u << n) - 1), n);
+    s.putRun(table, n, run & ((1u << n) - 1));
 }
 
 // One component's coefficients ss..se, block by block in the component's own rows, table 0.
 template <class Out>
-void AcScan(const Plane& p, const JCOEF* values, int ss, int se, int step, Out& out) {
+void AcScan(const Plane& p, const std::uint16_t* values, int ss, int se, int step, Out& out) {
     const std::uint64_t band = (se == 63 ? ~std::uint64_t(0) : (std::uint64_t(1) << (se + 1)) - 1) & ~((std::uint64_t(1) << ss) - 1);
     const unsigned before = (1u << ss) - 2;  // coefficients 1 .. ss - 1, ss at most 8
     unsigned run = 0;  // blocks with nothing left in the band
+    typename Out::AcTable t;
+    out.acTableIn(t);
     for (int by = 0; by < p.realHigh; by += step) {
         out.room(std::size_t(p.realWide) * kBlockBytes);
         auto s = out.begin();
@@ -552,32 +674,31 @@ void AcScan(const Plane& p, const JCOEF* values, int ss, int se, int step, Out& 
         for (int bx = 0; bx < p.realWide; ++bx) {
             std::uint64_t m = p.masks[row + bx] & band;
             if (!m) {
-                if (++run == 0x7FFF) EndOfBands(s, run), run = 0;
+                if (++run == 0x7FFF) EndOfBands(s, t.e, run), run = 0;
                 continue;
             }
-            if (run) EndOfBands(s, run), run = 0;
+            if (run) EndOfBands(s, t.e, run), run = 0;
             // The band's first value follows those of the block's coefficients 1 .. ss - 1.
-            const JCOEF* value = values + p.starts[row + bx] + kBitCount[p.masks[row + bx] & before];
+            const std::uint16_t* value = values + p.starts[row + bx] + kBitCount[p.masks[row + bx] & before];
             int k = ss;
             ForEachBit(m, [&](int at) {
                 int r = at - k;
-                for (; r > 15; r -= 16) s.putAc(0xF0, 0, 0);
-                unsigned index = unsigned(*value++ + 1024);
-                if (index >= 2048) s.uncoded = 1, index = 1024;  // beyond what the samples give
-                const unsigned e = kMagnitudes.e[index];
-                s.putAc(int(r << 4 | (e & 15)), e >> 4, int(e & 15));
+                for (; r > 15; r -= 16) s.putAc(t.e, 0xF0, 0);
+                const unsigned e = *value++;
+                s.putAc(t.e, int(r << 4 | (e & 15)), e >> 4);
                 k = at + 1;
             });
-            if (k <= se && ++run == 0x7FFF) EndOfBands(s, run), run = 0;
+            if (k <= se && ++run == 0x7FFF) EndOfBands(s, t.e, run), run = 0;
         }
         out.end(s);
     }
     if (run) {
         out.room(16);
         auto s = out.begin();
-        EndOfBands(s, run);
+        EndOfBands(s, t.e, run);
         out.end(s);
     }
+    out.acTableOut(t);
 }
 
 struct Scan {
