@@ -382,7 +382,8 @@ int main(int argc, char** argv) {
     fs::create_directories(tmpPath, ec);
     if (ec) return 1;
     const std::string tmp = tmpPath.string();
-    std::printf("deflate: zlib %s, libdeflate %s; %d runs each, best time\n", zlibVersion(), LIBDEFLATE_VERSION_STRING, repeat);
+    std::printf("deflate: zlib %s, libdeflate %s; %d runs each, best time (BMP and JPEG: %d in turns with the reference)\n", zlibVersion(),
+                LIBDEFLATE_VERSION_STRING, repeat, std::max(repeat, 7));
 
     std::map<std::string, std::map<std::string, Totals>> totals;  // kind -> output -> totals
     std::vector<std::string> outputOrder;
@@ -496,8 +497,11 @@ int main(int argc, char** argv) {
             if (!wanted(label)) continue;
             Row r{label, {}, {}, "libjpeg", true, {}};
             const std::string p = out + ".jpg", rp = tmp + "/ref.jpg";
-            r.ours.ms = TimeIt(repeat, [&] { std::remove(p.c_str()); }, [&] { zel::WriteJpeg(*base, p.c_str(), q); });
-            r.ref.ms = TimeIt(repeat, [&] { std::remove(rp.c_str()); }, [&] { ReferenceJpeg(src, rp.c_str(), q); });
+            // In turns, as the BMP writers: a few milliseconds each, where one burst of the system's
+            // work during three runs of one side made single rows swing by half their time.
+            std::tie(r.ours.ms, r.ref.ms) = TimeInTurns(
+                std::max(repeat, 7), [&] { std::remove(p.c_str()); }, [&] { zel::WriteJpeg(*base, p.c_str(), q); },
+                [&] { std::remove(rp.c_str()); }, [&] { ReferenceJpeg(src, rp.c_str(), q); });
             r.ours.size = FileSize(p);
             r.ref.size = FileSize(rp);
             Rgb8 back, refBack;
