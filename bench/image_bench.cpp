@@ -183,8 +183,8 @@ double TimeIt(int n, const std::function<void()>& setup, const std::function<voi
     return best;
 }
 
-// Two writers timed in turns, best of n each: a file write's time swings with the system's
-// writeback, which then falls on both alike.
+// Two writers timed in turns, best of n each: a write's time swings with the system's writeback and
+// other work, which then falls on both alike.
 std::pair<double, double> TimeInTurns(int n, const std::function<void()>& setupA, const std::function<void()>& a,
                                       const std::function<void()>& setupB, const std::function<void()>& b) {
     double bestA = 1e300, bestB = 1e300;
