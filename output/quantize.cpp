@@ -380,6 +380,22 @@ std::vector<Centre> MedianCut(std::vector<Sample>& s, std::size_t maxColours) {
     return centres;
 }
 
+// After b merged into a in a greedy merge where each cluster remembers its cheapest partner: those
+// that paired with a or b search anew, the others may now pair with a at costTo(them).
+template <class Search, class CostTo>
+void RepairPartners(const std::vector<char>& alive, std::vector<std::uint32_t>& partner, std::vector<double>& best,
+                    std::size_t a, std::size_t b, Search& search, CostTo costTo) {
+    for (std::size_t j = 0; j < alive.size(); ++j) {
+        if (!alive[j] || j == a) continue;
+        if (partner[j] == a || partner[j] == b) {
+            search(j);
+        } else {
+            const double c = costTo(j);
+            if (c < best[j]) best[j] = c, partner[j] = std::uint32_t(a);
+        }
+    }
+}
+
 // Ward's agglomeration: merges the pair of clusters whose merge adds the least weighted squared
 // error until maxColours remain. Each cluster remembers its cheapest partner.
 std::vector<Centre> WardMerge(const std::vector<Sample>& s, std::size_t maxColours) {
@@ -414,15 +430,7 @@ std::vector<Centre> WardMerge(const std::vector<Sample>& s, std::size_t maxColou
         w[i] = wt;
         alive[j] = 0;
         findPartner(i);
-        for (std::size_t k = 0; k < n; ++k) {
-            if (!alive[k] || k == i) continue;
-            if (partner[k] == i || partner[k] == j) {
-                findPartner(k);
-            } else {
-                const double c = cost(k, i);
-                if (c < best[k]) best[k] = c, partner[k] = std::uint32_t(i);
-            }
-        }
+        RepairPartners(alive, partner, best, i, j, findPartner, [&](std::size_t k) { return cost(k, i); });
     }
     std::vector<Centre> centres;
     for (std::size_t i = 0; i < n; ++i)
@@ -717,15 +725,7 @@ void MergeWithinBudget(const std::vector<Sample>& s, std::vector<Centre>& colour
         moments(a);
         alive[b] = 0;
         search(a);
-        for (std::size_t j = 0; j < k; ++j) {
-            if (!alive[j] || j == a) continue;
-            if (partner[j] == a || partner[j] == b) {
-                search(j);
-            } else {
-                const double d = delta(j, a, best[j]);
-                if (d < best[j]) best[j] = d, partner[j] = std::uint32_t(a);
-            }
-        }
+        RepairPartners(alive, partner, best, a, b, search, [&](std::size_t j) { return delta(j, a, best[j]); });
     }
     std::size_t n = 0;
     for (std::size_t j = 0; j < k; ++j)
