@@ -49,99 +49,6 @@ struct Centre {
     double c[3];
 };
 
-// Nearest centre by squared RGB distance. Centres are sorted by their projection on the main axis
-// of their spread; a search walks outwards from the query's projection and stops once the
-// projected gap alone exceeds the best distance found.
-class NearestFinder {
-public:
-    void build(const std::vector<Centre>& centres) {
-        const std::size_t n = centres.size();
-        // Principal axis of the centres by a few power iterations on their covariance.
-        double mean[3] = {0, 0, 0};
-        for (const Centre& c : centres)
-            for (int k = 0; k < 3; ++k) mean[k] += c.c[k];
-        for (double& m : mean) m /= double(std::max<std::size_t>(n, 1));
-        double cov[3][3] = {};
-        for (const Centre& c : centres)
-            for (int a = 0; a < 3; ++a)
-                for (int b = 0; b < 3; ++b) cov[a][b] += (c.c[a] - mean[a]) * (c.c[b] - mean[b]);
-        double v[3] = {0.58, 0.58, 0.58};
-        for (int it = 0; it < 8; ++it) {
-            double t[3];
-            for (int a = 0; a < 3; ++a) t[a] = cov[a][0] * v[0] + cov[a][1] * v[1] + cov[a][2] * v[2];
-            const double len = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
-            if (len < 1e-9) break;
-            for (int a = 0; a < 3; ++a) v[a] = t[a] / len;
-        }
-        for (int a = 0; a < 3; ++a) axis_[a] = float(v[a]);
-
-        std::vector<std::uint32_t> order(n);
-        std::iota(order.begin(), order.end(), 0u);
-        std::vector<float> proj(n);
-        for (std::size_t i = 0; i < n; ++i) proj[i] = project(float(centres[i].c[0]), float(centres[i].c[1]), float(centres[i].c[2]));
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return proj[a] < proj[b]; });
-        proj_.resize(n);
-        r_.resize(n);
-        g_.resize(n);
-        b_.resize(n);
-        index_.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const Centre& c = centres[order[i]];
-            proj_[i] = proj[order[i]];
-            r_[i] = float(c.c[0]);
-            g_[i] = float(c.c[1]);
-            b_[i] = float(c.c[2]);
-            index_[i] = order[i];
-        }
-    }
-
-    // Index of the nearest centre; its squared distance in dist.
-    std::uint32_t nearest(float r, float g, float b, float& dist) const {
-        const int n = int(proj_.size());
-        const float p = project(r, g, b);
-        int hi = int(std::lower_bound(proj_.begin(), proj_.end(), p) - proj_.begin());
-        int lo = hi - 1;
-        float best = std::numeric_limits<float>::max();
-        int bestAt = hi < n ? hi : lo;
-        bool up = hi < n, down = lo >= 0;
-        while (up || down) {
-            if (up) {
-                const float gap = proj_[hi] - p;
-                if (gap * gap >= best) {
-                    up = false;
-                } else {
-                    const float d = Dist(r, g, b, hi);
-                    if (d < best) best = d, bestAt = hi;
-                    up = ++hi < n;
-                }
-            }
-            if (down) {
-                const float gap = p - proj_[lo];
-                if (gap * gap >= best) {
-                    down = false;
-                } else {
-                    const float d = Dist(r, g, b, lo);
-                    if (d < best) best = d, bestAt = lo;
-                    down = --lo >= 0;
-                }
-            }
-        }
-        dist = best;
-        return index_[bestAt];
-    }
-
-private:
-    float project(float r, float g, float b) const { return r * axis_[0] + g * axis_[1] + b * axis_[2]; }
-    float Dist(float r, float g, float b, int i) const {
-        const float dr = r - r_[i], dg = g - g_[i], db = b - b_[i];
-        return dr * dr + dg * dg + db * db;
-    }
-
-    float axis_[3] = {};
-    std::vector<float> proj_, r_, g_, b_;
-    std::vector<std::uint32_t> index_;
-};
-
 // Nearest whole palette colour of a whole colour, exactly, lowest index on ties. Each 8-level cube
 // of the colour space lists, when first asked, the colours that can be nearest to some point in
 // it; a grainy photo has a million colours but only a few candidates per cube.
@@ -206,10 +113,10 @@ private:
 };
 
 // Nearest centre of any point of the colour cube, exactly (lowest index on ties), for the Lloyd
-// passes over a photo's tens of thousands of samples: each 8-level cube lists, when first asked,
-// the centres that can be nearest to some point of it (a handful), drawn from the list of the
-// 16-level cube around it, and that from the list of its 32-level cube. The walk along the main
-// axis looked at some seventy centres a sample.
+// passes and the sample moves over a photo's tens of thousands of samples: each 8-level cube
+// lists, when first asked, the centres that can be nearest to some point of it (a handful), drawn
+// from the list of the 16-level cube around it, and that from the list of its 32-level cube
+// (CellNearest's rule, on points that need not be whole colours).
 class GridNearest {
 public:
     explicit GridNearest(const std::vector<Centre>& centres) {
@@ -576,12 +483,11 @@ void MoveSamples(const std::vector<Sample>& s, std::vector<Centre>& centres, int
     auto assignNearest = [&] {
         for (Centre& c : centres)
             for (double& v : c.c) v = std::round(std::clamp(v, 0.0, 255.0));
-        NearestFinder finder;
-        finder.build(centres);
+        GridNearest nearest(centres);
         std::fill(cl.begin(), cl.end(), Cluster{});
         for (std::size_t i = 0; i < n; ++i) {
             float d = 0;
-            at[i] = finder.nearest(s[i].c[0], s[i].c[1], s[i].c[2], d);
+            at[i] = nearest(s[i].c[0], s[i].c[1], s[i].c[2], d);
             cl[at[i]].add(s[i], 1);
         }
     };
