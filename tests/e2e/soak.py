@@ -102,6 +102,9 @@ def run(exe, driver, cycles, every, baseline, out=print):
     """Runs the soak; returns (rows, problems)."""
     desk = harness.Desk()
     try:
+        # A picture under the selection: on the bare desktop it is one black colour, whose 8-bit BMP
+        # (one palette entry, black) Pillow reads as greyscale, and the encoders would have no work.
+        desk.show_picture(0)
         program = harness.Program(desk, exe)
         saved = program.folder / "saved"
         saved.mkdir()
