@@ -21,10 +21,27 @@ sys.path.insert(0, str(Path(__file__).parent))
 import harness  # noqa: E402
 
 MEMORY_SLACK = 1 << 20
-# The rotation of soak_driver.c: extension and Pillow's mode for each format in turn.
-FORMATS = [("bmp", "RGB"), ("bmp", "RGB"), ("bmp", "RGB"), ("bmp", "P"), ("png", "RGB"), ("png", "P"),
-           ("jpg", "RGB"), ("jpg", "RGB"), ("jpg", "RGB"), ("jpg", "RGB")]
+# The rotation of soak_driver.c: extension and kind (see file_kind) for each format in turn.
+FORMATS = [("bmp", "24 bit"), ("bmp", "16 bit 565"), ("bmp", "16 bit 555"), ("bmp", "8 bit"),
+           ("png", "colour type 2"), ("png", "colour type 3"),
+           ("jpg", "JPEG"), ("jpg", "JPEG"), ("jpg", "JPEG"), ("jpg", "JPEG")]
 NAME = "soak"
+
+
+def file_kind(data):
+    """The format of a saved file read from its header, not from a decoder's guess (Pillow reads an
+    8-bit BMP whose palette happens to be grey as a greyscale image)."""
+    if data[:2] == b"BM" and len(data) >= 66:
+        bits = int.from_bytes(data[28:30], "little")
+        if bits == 16:
+            green = int.from_bytes(data[58:62], "little")
+            return {0x07E0: "16 bit 565", 0x03E0: "16 bit 555"}.get(green, f"16 bit green mask {green:#x}")
+        return f"{bits} bit"
+    if data[:8] == b"\x89PNG\r\n\x1a\n" and len(data) >= 26:
+        return f"colour type {data[25]}"
+    if data[:2] == b"\xff\xd8":
+        return "JPEG"
+    return "unknown"
 
 
 def parse_samples(text):
@@ -75,12 +92,13 @@ def check_files(folder, cycles):
         problems.append(f"numbers beyond the run or written twice: {extra[:5]}")
     for number, paths in sorted(by_number.items()):
         path = paths[0]
-        ext, mode = FORMATS[number % len(FORMATS)]
+        ext, kind = FORMATS[number % len(FORMATS)]
         try:
+            found = file_kind(path.read_bytes())
+            if path.suffix[1:] != ext or found != kind:
+                problems.append(f"{path.name}: {found}, expected {ext} {kind}")
             with Image.open(path) as image:
                 image.load()
-                if path.suffix[1:] != ext or image.mode != mode:
-                    problems.append(f"{path.name}: {image.format} {image.mode}, expected {ext} {mode}")
                 size = size or image.size
                 if image.size != size:
                     problems.append(f"{path.name}: size {image.size}, the others {size}")
