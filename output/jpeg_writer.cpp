@@ -444,7 +444,6 @@ struct Counter {
     long counts[2][256] = {};
     struct State {
         long (*counts)[256];
-        unsigned uncoded;
         void put(int table, int symbol, unsigned, int) { ++counts[table][symbol]; }
         void putAc(long* table, int symbol, unsigned) { ++table[symbol]; }
         void putRun(long* table, int n, unsigned) { ++table[n << 4]; }
@@ -455,7 +454,7 @@ struct Counter {
     };
     void acTableIn(AcTable& t) const { std::copy(counts[0], counts[0] + 256, t.e); }
     void acTableOut(const AcTable& t) { std::copy(t.e, t.e + 256, counts[0]); }
-    State begin() { return State{counts, 0}; }
+    State begin() { return State{counts}; }
     void end(const State&) {}
     void room(std::size_t) {}
 };
@@ -628,8 +627,6 @@ private:
     bool ok_ = true;
 };
 
-int BitLength(unsigned v) { return std::bit_width(v); }
-
 // The DC scan, all components interleaved; luma codes with table 0, chroma with table 1.
 template <class Out>
 void DcScan(const Capture& c, int step, Out& out) {
@@ -655,7 +652,7 @@ constexpr BitCounts kBitCount;
 
 template <class State, class Table>
 void EndOfBands(State& s, Table* table, unsigned run) {
-    const int n = BitLength(run) - 1;
+    const int n = std::bit_width(run) - 1;
     s.putRun(table, n, run & ((1u << n) - 1));
 }
 
