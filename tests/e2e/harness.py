@@ -175,6 +175,25 @@ class Desk:
                 found.append((wid, int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])))
         return found
 
+    def dialog(self, title, timeout=20.0, size=None):
+        """The mapped window `title` (of a size `size` accepts), given a moment to take the X
+        focus. Without a window manager Wine hands the focus to a new window a little after
+        mapping it; one closed before that makes Wine drop the foreground, which the owner
+        then takes as the focus lost. Wine may also leave the focus on the owner for good
+        (keys still reach the window that has the Windows focus), so the wait is short."""
+        def found():
+            return [w for w in self.windows(title) if size is None or size(w[3], w[4])]
+        windows = wait_for(f"the window {title}", found, timeout)
+        end = time.monotonic() + 3.0
+        while time.monotonic() < end:
+            focus = self.xdotool("getwindowfocus", check=False).strip()
+            windows = found() or windows
+            focused = [w for w in windows if w[0] == focus]
+            if focused:
+                return focused[0]
+            time.sleep(0.05)
+        return windows[0]
+
     def pointer(self):
         """The pointer's screen position."""
         out = self.xdotool("getmouselocation", "--shell")
@@ -272,9 +291,8 @@ class Program:
         return wait_for("the full-screen window", find, timeout)[0]
 
     def notice(self, timeout=20.0):
-        def find():
-            return [w for w in self.desk.windows("ZELKOVAR") if w[3] < self.desk.width or w[4] < self.desk.height]
-        return wait_for("the notice", find, timeout)[0]
+        """The message box over the window (see Desk.dialog)."""
+        return self.desk.dialog("ZELKOVAR", timeout, size=lambda w, h: w < self.desk.width or h < self.desk.height)
 
     def no_notice(self, settle=1.0):
         time.sleep(settle)

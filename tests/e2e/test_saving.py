@@ -159,7 +159,7 @@ def test_save_as_with_the_png_filter_and_a_name_without_extension(desk, program)
     start(desk, program, folder, currentFormat=0x2C, pngDepth=0x00)
     select(desk, DRAG)
     desk.key("ctrl+shift+s")
-    _, x, y, w, h = wait_for("the Save As dialog", lambda: desk.windows("名前を付けて保存"))[0]
+    _, x, y, w, h = desk.dialog("名前を付けて保存")
     desk.xdotool("mousemove", x + w // 2, y + h // 2)
     desk.key("ctrl+a")
     desk.xdotool("type", "--delay", 20, harness.win_path(folder) + "shot")

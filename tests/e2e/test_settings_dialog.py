@@ -33,7 +33,7 @@ def start(desk, program, **settings):
 
 def open_dialog(desk, program):
     assert desk.poke("command", SETTINGS_COMMAND) == 0
-    return wait_for("the settings dialog", lambda: desk.windows("設定"))[0]
+    return desk.dialog("設定")
 
 
 def click(desk, dialog, field):
@@ -69,8 +69,12 @@ def test_values_taken_with_ok_are_in_the_file_after_exit(desk, program):
     start(desk, program)
     dialog = open_dialog(desk, program)
     _, x, y, w, h = dialog
-    shot = desk.screenshot().crop((x, y, x + w, y + h)).convert("L")
-    assert sum(1 for v in shot.getdata() if v < 80) > 500, "the dialog's texts are drawn"
+
+    def dark_pixels():
+        shot = desk.screenshot().crop((x, y, x + w, y + h)).convert("L")
+        return sum(1 for v in shot.getdata() if v < 80)
+    # A busy machine may still be painting the controls when the dialog has the focus.
+    wait_for("the dialog's texts drawn", lambda: dark_pixels() > 500, timeout=10)
     for field, text in (("grid", "100"), ("side", "24"), ("number", "150"), ("digits", "2"), ("name", "shot")):
         type_into(desk, dialog, field, text)
     desk.key("Return")  # the default button, OK
@@ -198,7 +202,7 @@ def test_the_panel_and_the_magnifier_taken_with_ok_show_at_once_from_the_menu_an
     # The panel's own "設定", the sixth button now: one button less.
     box = panel_box([0, 1, 3, 6, 11, 17, 19])
     desk.xdotool("mousemove", box[0] + PITCH * 5 + ICON // 2, box[1] + ICON // 2, "click", 1)
-    dialog = wait_for("the settings dialog", lambda: desk.windows("設定"))[0]
+    dialog = desk.dialog("設定")
     click(desk, dialog, "button0")
     desk.key("Return")
     closed(desk)
