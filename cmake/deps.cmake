@@ -3,7 +3,13 @@
 if(WIN32)
   # libpng and libjpeg-turbo built from Debian's sources by tools/build-win-deps;
   # zlib from Debian's libz-mingw-w64-dev.
-  set(ZEL_WINDEPS_DIR "/var/cache/zelkovar/win32-deps/current" CACHE PATH "Windows builds of libpng and libjpeg-turbo")
+  # The 64-bit build (tools/test where 32-bit programs cannot start) has its own builds.
+  if(ZEL_MINGW_TRIPLE MATCHES "^x86_64")
+    set(zel_windeps /var/cache/zelkovar/win64-deps)
+  else()
+    set(zel_windeps /var/cache/zelkovar/win32-deps)
+  endif()
+  set(ZEL_WINDEPS_DIR "${zel_windeps}/current" CACHE PATH "Windows builds of libpng and libjpeg-turbo")
   if(NOT EXISTS ${ZEL_WINDEPS_DIR}/lib/libpng.a OR NOT EXISTS ${ZEL_WINDEPS_DIR}/lib/libjpeg.a)
     message(FATAL_ERROR "No Windows image libraries in ${ZEL_WINDEPS_DIR}: run tools/setup")
   endif()
@@ -16,7 +22,7 @@ if(WIN32)
   set_target_properties(zel::jpeg PROPERTIES IMPORTED_LOCATION ${ZEL_WINDEPS_DIR}/lib/libjpeg.a
     INTERFACE_INCLUDE_DIRECTORIES ${ZEL_WINDEPS_DIR}/include)
   # libdeflate from Debian's sources, in a folder of its own (tools/build-win-deps).
-  set(ZEL_WINDEFLATE_DIR "/var/cache/zelkovar/win32-deps/libdeflate-current" CACHE PATH "Windows build of libdeflate")
+  set(ZEL_WINDEFLATE_DIR "${zel_windeps}/libdeflate-current" CACHE PATH "Windows build of libdeflate")
   if(NOT EXISTS ${ZEL_WINDEFLATE_DIR}/lib/libdeflate.a)
     message(FATAL_ERROR "No Windows libdeflate in ${ZEL_WINDEFLATE_DIR}: run tools/setup")
   endif()

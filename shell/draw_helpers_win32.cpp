@@ -61,7 +61,7 @@ int InitBitmapInfoHeader(BITMAPINFOHEADER* info, BITMAPFILEHEADER* file, int wid
 
 void InitNotifyIconData(NOTIFYICONDATAA* data, HWND window, UINT id, HICON icon, UINT callbackMessage,
                         const char* tip) {
-    // Only the first 88 bytes belong to the record we declare; the newer tail stays untouched.
+    // Only the first version belongs to the record we declare; the newer tail stays untouched.
     std::memset(data, 0, kNotifyIconDataSize);
     data->cbSize = kNotifyIconDataSize;
     data->hWnd = window;

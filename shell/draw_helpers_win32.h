@@ -23,9 +23,10 @@ void InitLogFont(LOGFONTA* font, const char* faceName, int height);
 // in bytes.
 int InitBitmapInfoHeader(BITMAPINFOHEADER* info, BITMAPFILEHEADER* file, int width, int height, int bitCount);
 
-// The first-version record (88 bytes, which every shell accepts): message, icon and tip, the tip cut
-// to 63 characters.
-constexpr DWORD kNotifyIconDataSize = 88;
+// The first-version record (88 bytes in the 32-bit program, which every shell accepts; wider
+// handles in a 64-bit build): message, icon and tip, the tip cut to 63 characters.
+constexpr DWORD kNotifyIconDataSize = NOTIFYICONDATAA_V1_SIZE;
+static_assert(sizeof(void*) != 4 || kNotifyIconDataSize == 88);
 void InitNotifyIconData(NOTIFYICONDATAA* data, HWND window, UINT id, HICON icon, UINT callbackMessage,
                         const char* tip);
 

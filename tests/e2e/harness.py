@@ -17,6 +17,10 @@ from PIL import Image, ImageChops
 import desktop
 
 ROOT = Path(__file__).resolve().parents[2]
+# Where the machine cannot start 32-bit programs, tools/test runs the 64-bit build (tools/wine-bits).
+WIDE = os.environ.get("ZEL_WINE_BITS") == "64"
+WINEARCH = "win64" if WIDE else "win32"
+BUILD = ROOT / "build" / WINEARCH
 WIDTH, HEIGHT = 1280, 800
 _PICTURES = {}  # desktop pictures made once per test process
 
@@ -80,7 +84,7 @@ class Desk:
         self.display = f":{number}"
         self.prefix = self.tmp / "prefix"
         subprocess.run([str(ROOT / "tools" / "wine-prefix"), str(self.prefix)], check=True)
-        self.env = dict(os.environ, DISPLAY=self.display, WINEPREFIX=str(self.prefix), WINEARCH="win32",
+        self.env = dict(os.environ, DISPLAY=self.display, WINEPREFIX=str(self.prefix), WINEARCH=WINEARCH,
                         WINEDEBUG="-all", LANG="ja_JP.UTF-8", LC_ALL="ja_JP.UTF-8",
                         WINEDLLOVERRIDES="mscoree,mshtml=")
         self.pictures = {}

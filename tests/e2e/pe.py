@@ -1,4 +1,4 @@
-"""Reads a 32-bit Windows program's header, imports and resources straight from its bytes, with no
+"""Reads a Windows program's header, imports and resources straight from its bytes, with no
 Windows and none of the program's own code: what the tests check the built and packaged exe with."""
 import struct
 
@@ -15,10 +15,14 @@ class Pe:
         (self.machine, sections, self.timestamp, self.symbol_table, self.symbols, optional_size,
          self.characteristics) = struct.unpack_from("<HHIIIHH", data, pe + 4)
         optional = pe + 24
-        assert struct.unpack_from("<H", data, optional)[0] == 0x10B, "not a 32-bit program"
+        magic = struct.unpack_from("<H", data, optional)[0]
+        assert magic in (0x10B, 0x20B), "not a Windows program"
+        # The 64-bit header (the build the tests run where 32-bit programs cannot start) has an
+        # 8-byte image base and stack sizes, so its directories start 16 bytes later.
+        wide = 16 if magic == 0x20B else 0
         self.subsystem = struct.unpack_from("<H", data, optional + 68)[0]
-        count = struct.unpack_from("<I", data, optional + 92)[0]
-        self.directories = [struct.unpack_from("<II", data, optional + 96 + 8 * i) for i in range(count)]
+        count = struct.unpack_from("<I", data, optional + 92 + wide)[0]
+        self.directories = [struct.unpack_from("<II", data, optional + 96 + wide + 8 * i) for i in range(count)]
         self.sections = []
         for i in range(sections):
             at = optional + optional_size + 40 * i

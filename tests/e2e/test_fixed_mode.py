@@ -78,7 +78,7 @@ def live_problem(shot, picture, panel):
 def icons_problem(shot, buttons, box):
     """None when the panel shows exactly these buttons' icons (resting: 2 right of and 4 below each
     button's corner), taken from the icon strip the build made."""
-    strip = Image.open(harness.ROOT / "build" / "win32" / "resources" / "art" / "tool_strip.bmp").convert("RGB")
+    strip = Image.open(harness.BUILD / "resources" / "art" / "tool_strip.bmp").convert("RGB")
     for k, i in enumerate(buttons):
         x, y = box[0] + PITCH * k + 2, box[1] + 4
         drawn = shot.crop((x, y, x + ICON, y + ICON))

@@ -125,8 +125,9 @@ TEST(InitNotifyIconData, FirstVersionRecordWithTheTipCutAndNothingWrittenPastIt)
     const std::string longTip(100, 'T');
     HICON icon = LoadIconA(nullptr, IDI_APPLICATION);
     InitNotifyIconData(&data, reinterpret_cast<HWND>(0x1234), 7, icon, 1095, longTip.c_str());
-    EXPECT_EQ(data.cbSize, 88u);
-    EXPECT_EQ(data.cbSize, DWORD(NOTIFYICONDATAA_V1_SIZE));
+    // 88 bytes in the 32-bit program; a 64-bit build's handles are wider.
+    const size_t firstVersion = sizeof(void*) == 4 ? 88 : NOTIFYICONDATAA_V1_SIZE;
+    EXPECT_EQ(data.cbSize, DWORD(firstVersion));
     EXPECT_EQ(data.hWnd, reinterpret_cast<HWND>(0x1234));
     EXPECT_EQ(data.uID, 7u);
     EXPECT_EQ(data.uFlags, 7u);
@@ -134,7 +135,7 @@ TEST(InitNotifyIconData, FirstVersionRecordWithTheTipCutAndNothingWrittenPastIt)
     EXPECT_EQ(data.hIcon, icon);
     EXPECT_EQ(std::string(data.szTip), std::string(63, 'T'));
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&data);
-    for (size_t i = 88; i < sizeof data; ++i) ASSERT_EQ(bytes[i], 0xCC) << "byte " << i;
+    for (size_t i = firstVersion; i < sizeof data; ++i) ASSERT_EQ(bytes[i], 0xCC) << "byte " << i;
 
     // The shell takes the record as it is.
     HWND window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
