@@ -292,7 +292,11 @@ class Program:
         """The full-screen window (the notice is captioned the same, so tell them apart by size)."""
         def find():
             return [w for w in self.desk.windows("ZELKOVAR") if w[3] == self.desk.width and w[4] == self.desk.height]
-        return wait_for("the full-screen window", find, timeout)[0]
+        try:
+            return wait_for("the full-screen window", find, timeout)[0]
+        except AssertionError:
+            raise AssertionError(f"timed out waiting for the full-screen window: program running {self.running()}, "
+                                 f"windows captioned ZELKOVAR {self.desk.windows('ZELKOVAR')}") from None
 
     def notice(self, timeout=20.0):
         """The message box over the window (see Desk.dialog)."""
