@@ -1,14 +1,4 @@
-# Cross-compiling for 32-bit Windows with mingw-w64 (posix thread model).
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross-compiling for 32-bit Windows with mingw-w64: the program we ship.
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(ZEL_MINGW_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${ZEL_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${ZEL_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${ZEL_MINGW_TRIPLE}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${ZEL_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# ctest runs Windows programs through Wine, each on its own display and prefix copy.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw.cmake)

@@ -17,7 +17,7 @@ from PIL import Image, ImageChops
 import desktop
 
 ROOT = Path(__file__).resolve().parents[2]
-# Where the machine cannot start 32-bit programs, tools/test runs the 64-bit build (tools/wine-bits).
+# Where the machine cannot start 32-bit programs, tools/test runs the 64-bit build (tools/wine-env).
 WIDE = os.environ.get("ZEL_WINE_BITS") == "64"
 WINEARCH = "win64" if WIDE else "win32"
 BUILD = ROOT / "build" / WINEARCH
