@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "settings/dialog_base_win32.h"
+#include "shell/dialog_base_win32.h"
 #include "settings/settings.h"
 #include "settings/settings_copy.h"
 
@@ -25,7 +25,6 @@ public:
     // Owned by owner, from resource 129, with the copy taken from settings.
     SettingsDialog(HWND owner, const Settings& settings);
 
-    INT_PTR messageHook(UINT message, WPARAM wParam, LPARAM lParam) override { return 0; }
     void init() override;
     void command(WPARAM wParam) override;
     // Reads every control back into the copy, for OK and Cancel alike; only OK's copy is used.

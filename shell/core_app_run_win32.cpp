@@ -8,6 +8,7 @@
 #include "shell/core_app_win32.h"
 #include "shell/gdi_owner_win32.h"
 #include "shell/handler_boundary.h"
+#include "shell/window_base_win32.h"
 #include "shell/loop_timer.h"
 
 namespace zel {
@@ -19,21 +20,18 @@ HANDLE instanceMutex = nullptr;
 // delayInterval, delayStart and savedIdleInterval, with the loop's last tick.
 LoopTimer loopTimer;
 
-LRESULT CALLBACK ShellWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CoreApp* app = theApp;
-    if (!app) return DefWindowProcA(window, message, wParam, lParam);
+}  // namespace
+
+LRESULT CoreApp::Frame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // Recorded before any handler runs, so OnCreate already sees it.
-    if (message == WM_CREATE && !app->window) app->window = window;
+    if (message == WM_CREATE && !app_.window) app_.window = window();
     if (message == WM_DESTROY) PostQuitMessage(0);
     static const UINT ownedHandlesMessage = RegisterWindowMessageA(kOwnedHandlesMessage);
     if (message == ownedHandlesMessage) return wParam ? ownedHandleCounts.user : ownedHandleCounts.gdi;
-    // Every handler runs inside the boundary; one that threw counts as not handled.
-    bool handled = false;
-    if (RunGuarded([&] { handled = app->WindowProc(window, message, wParam, lParam); }) && handled) return 0;
-    return DefWindowProcA(window, message, wParam, lParam);
+    // A handler that threw counts as not handled (the window base gives it the default handling).
+    if (app_.WindowProc(window(), message, wParam, lParam)) return 0;
+    return WindowBase::OnMessage(message, wParam, lParam);
 }
-
-}  // namespace
 
 void CoreApp::SuspendIdle(bool suspend) {
     idleInterval = suspend ? loopTimer.suspend(idleInterval) : loopTimer.resume(idleInterval);
@@ -63,18 +61,10 @@ bool CoreApp::StartUp(const char* commandLine) {
         if (!OnAlreadyRunning()) return false;
     }
 
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-    windowClass.lpfnWndProc = ShellWindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = icon;
-    windowClass.hIconSm = icon;
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = className;
     // A failed registration shows up as a missing window below.
-    RegisterClassExA(&windowClass);
+    WindowBase::RegisterWindowClass(instance, className, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS,
+                                    LoadCursorA(nullptr, IDC_ARROW), icon,
+                                    reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
 
     int width = CW_USEDEFAULT;
     int height = CW_USEDEFAULT;
@@ -84,8 +74,8 @@ bool CoreApp::StartUp(const char* commandLine) {
         width = frame.right - frame.left;
         height = frame.bottom - frame.top;
     }
-    // The handle is taken by the window procedure on WM_CREATE.
-    CreateWindowExA(exStyle, className, windowTitle, style, x, y, width, height, nullptr, menu, instance, nullptr);
+    // The handle is taken by the frame on WM_CREATE.
+    frame_.Create(className, windowTitle, style, exStyle, x, y, width, height, nullptr, instance, menu);
     if (!window) return false;
 
     ShowWindow(window, showCommand);

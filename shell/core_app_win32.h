@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "shell/gdi_owner_win32.h"
+#include "shell/window_base_win32.h"
 
 namespace zel {
 
@@ -129,6 +130,20 @@ public:
     char moduleDirectory[MAX_PATH];  // drive and directory of the executable, with a final backslash
     BackBuffer backBuffer;
     bool shiftDown = false;
+
+private:
+    // The program's window, bound to this object through the one window base.
+    class Frame : public WindowBase {
+    public:
+        explicit Frame(CoreApp& app) : app_(app) {}
+
+    protected:
+        LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    private:
+        CoreApp& app_;
+    };
+    Frame frame_{*this};
 };
 
 // The application object; every CoreApp constructor stores its own address here.

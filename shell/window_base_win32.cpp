@@ -13,7 +13,8 @@ WindowBase::~WindowBase() {
     }
 }
 
-bool WindowBase::RegisterWindowClass(HINSTANCE instance, const char* className, UINT classStyle, HCURSOR cursor) {
+bool WindowBase::RegisterWindowClass(HINSTANCE instance, const char* className, UINT classStyle, HCURSOR cursor,
+                                     HICON icon, HBRUSH background) {
     WNDCLASSEXA windowClass{};
     if (GetClassInfoExA(instance, className, &windowClass)) return true;
     windowClass = WNDCLASSEXA{};
@@ -21,16 +22,19 @@ bool WindowBase::RegisterWindowClass(HINSTANCE instance, const char* className, 
     windowClass.style = classStyle;
     windowClass.lpfnWndProc = Procedure;
     windowClass.hInstance = instance;
+    windowClass.hIcon = icon;
+    windowClass.hIconSm = icon;
     windowClass.hCursor = cursor ? cursor : LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = background;
     windowClass.lpszClassName = className;
     return RegisterClassExA(&windowClass) != 0;
 }
 
 bool WindowBase::Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x, int y,
-                        int width, int height, HWND parent, HINSTANCE instance) {
+                        int width, int height, HWND parent, HINSTANCE instance, HMENU menu) {
     if (window_) return false;
     // The address travels in the creation parameters and is stored at WM_NCCREATE.
-    return CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, nullptr, instance, this) !=
+    return CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, menu, instance, this) !=
            nullptr;
 }
 

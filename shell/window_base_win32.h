@@ -1,7 +1,7 @@
 // Binds an object to its window: the window stores the object's address from WM_NCCREATE on, the
 // class's procedure forwards every message to the object's OnMessage inside the handler
-// boundary, and WM_NCDESTROY unbinds it. A dialog base does the same with WM_INITDIALOG and
-// DWLP_USER.
+// boundary, and WM_NCDESTROY unbinds it. DialogBase (shell/dialog_base_win32.h) does the same
+// with WM_INITDIALOG and DWLP_USER.
 #pragma once
 
 #include <windows.h>
@@ -18,10 +18,10 @@ public:
 
     // Registers the class once per process with Procedure as its window procedure.
     static bool RegisterWindowClass(HINSTANCE instance, const char* className, UINT classStyle = 0,
-                              HCURSOR cursor = nullptr);
+                                    HCURSOR cursor = nullptr, HICON icon = nullptr, HBRUSH background = nullptr);
     // Creates a window of such a class bound to this object; false when it could not be made.
     bool Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x, int y, int width,
-                int height, HWND parent, HINSTANCE instance);
+                int height, HWND parent, HINSTANCE instance, HMENU menu = nullptr);
 
     HWND window() const { return window_; }
     // The object bound to a window of such a class, or null.

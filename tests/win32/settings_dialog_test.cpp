@@ -1,4 +1,4 @@
-// The dialog base and the settings dialog run for real under the dialog manager: the test's hook
+// The dialog base and the settings dialog run for real under the dialog manager: the test
 // sees the dialog right after init, reads and types into its controls, and ends it the way a user
 // would (OK, Cancel, the close box). The folder browser is answered from a timer on this thread.
 #include "settings/settings_dialog_win32.h"
@@ -62,9 +62,9 @@ bool IsChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == B
 class DrivenSettingsDialog : public SettingsDialog {
 public:
     using SettingsDialog::SettingsDialog;
-    INT_PTR messageHook(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_INITDIALOG && afterInit) afterInit(dialog);
-        return 0;
+    void init() override {
+        SettingsDialog::init();
+        if (afterInit) afterInit(dialog);
     }
     void end(bool ok) override {
         endCalls.push_back(ok);
@@ -177,28 +177,24 @@ TEST(SettingsDialogRun, CancelAndTheCloseBoxEndOnceAndLeaveTheRecord) {
 class CountingDialog : public DialogBase {
 public:
     CountingDialog() : DialogBase(nullptr, 129) {}
-    INT_PTR messageHook(UINT message, WPARAM wParam, LPARAM) override {
-        hooked.push_back(message);
-        hookSawDialog.push_back(dialog != nullptr);
-        if (message == WM_INITDIALOG) PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(endWith, BN_CLICKED), 0);
-        return 0;
-    }
     void init() override {
-        sawCurrent = currentDialog == this;
+        boundAtInit = FromWindow(dialog) == this;
         initDialog = dialog;
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(endWith, BN_CLICKED), 0);
         if (throwInInit) throw 7;
     }
     void command(WPARAM wParam) override {
         commands.push_back(LOWORD(wParam));
         if (throwInCommand) throw std::string("no");
     }
-    void end(bool ok) override { ends.push_back(ok); }
+    void end(bool ok) override {
+        ends.push_back(ok);
+        boundAtEnd = FromWindow(dialog) == this;
+    }
 
     int endWith = IDOK;
-    bool throwInInit = false, throwInCommand = false, sawCurrent = false;
+    bool throwInInit = false, throwInCommand = false, boundAtInit = false, boundAtEnd = false;
     HWND initDialog = nullptr;
-    std::vector<UINT> hooked;
-    std::vector<bool> hookSawDialog;
     std::vector<WORD> commands;
     std::vector<bool> ends;
 };
@@ -218,20 +214,37 @@ TEST(DialogBase, RunBindsTheObjectAndEndsWithTheButtonsCode) {
         d.throwInInit = row.throwInInit;
         d.throwInCommand = row.throwInCommand;
         EXPECT_EQ(d.runModal(Module()), row.result);
-        EXPECT_TRUE(d.sawCurrent);
+        EXPECT_TRUE(d.boundAtInit) << "the dialog window names its object from init on";
+        EXPECT_TRUE(d.boundAtEnd);
         EXPECT_NE(d.initDialog, nullptr);
         EXPECT_EQ(d.dialog, nullptr);
-        EXPECT_EQ(currentDialog, nullptr) << "the pointer is given back after the run";
+        EXPECT_EQ(DialogBase::FromWindow(d.initDialog), nullptr) << "no binding outlives the run";
         EXPECT_EQ(d.ends, std::vector<bool>{row.endWith == IDOK});
-        ASSERT_GE(d.commands.size(), 1u);
+        ASSERT_EQ(d.commands.size(), 1u) << "a late command after the end reaches no object";
         EXPECT_EQ(d.commands.back(), row.endWith);
-        // The hook comes after the object's handling: for the ending command the handle is gone.
-        ASSERT_GE(d.hooked.size(), 2u);
-        EXPECT_EQ(d.hooked.front(), static_cast<UINT>(WM_INITDIALOG));
-        EXPECT_TRUE(d.hookSawDialog.front());
-        EXPECT_EQ(d.hooked.back(), static_cast<UINT>(WM_COMMAND));
-        EXPECT_FALSE(d.hookSawDialog.back());
     }
+}
+
+TEST(DialogBase, TwoDialogsEachTalkToTheirOwnObject) {
+    // A dialog opened from inside another one: each window keeps its own object.
+    struct Outer : CountingDialog {
+        void init() override {
+            initDialog = dialog;
+            inner.endWith = IDCANCEL;
+            innerResult = inner.runModal(GetModuleHandleA(nullptr));
+            boundAfterInner = FromWindow(dialog) == this;
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        }
+        CountingDialog inner;
+        INT_PTR innerResult = 0;
+        bool boundAfterInner = false;
+    } outer;
+    EXPECT_EQ(outer.runModal(Module()), 1);
+    EXPECT_EQ(outer.innerResult, 2);
+    EXPECT_TRUE(outer.inner.boundAtInit);
+    EXPECT_TRUE(outer.boundAfterInner);
+    EXPECT_EQ(outer.ends, std::vector<bool>{true});
+    EXPECT_EQ(outer.inner.ends, std::vector<bool>{false});
 }
 
 // ---- the folder browser ----

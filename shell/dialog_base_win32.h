@@ -1,6 +1,7 @@
-// A modal dialog of the dialog manager bound to an object: one dialog procedure, shared by every
-// dialog of the program, forwards to the object that is running now. Only one modal dialog of
-// this kind runs at a time.
+// A modal dialog of the dialog manager bound to an object the way WindowBase binds a window: the
+// object's address travels in DialogBoxParamA's parameter, is kept with the dialog window from
+// WM_INITDIALOG (DWLP_USER) and is dropped when the dialog ends, so a late message finds no
+// object. Every call into the object runs inside the handler boundary.
 #pragma once
 
 #include <windows.h>
@@ -18,8 +19,9 @@ public:
     // close box (0 or -1 when the dialog manager could not make it).
     INT_PTR runModal(HINSTANCE instance);
 
-    // Called for the init-dialog, command and close messages after the object's own handling.
-    virtual INT_PTR messageHook(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // The object bound to a dialog window, or null (before WM_INITDIALOG and once it ended).
+    static DialogBase* FromWindow(HWND dialog);
+
     // The dialog window exists; fill the controls.
     virtual void init() {}
     // A command message, the word parameter as it came.
@@ -31,10 +33,7 @@ public:
     HWND owner = nullptr;
     int resourceId = 0;
 
-    static INT_PTR CALLBACK SharedDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 };
-
-// The dialog object that is running; the shared dialog procedure forwards to it.
-extern DialogBase* currentDialog;
 
 }  // namespace zel

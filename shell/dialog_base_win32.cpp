@@ -1,0 +1,54 @@
+#include "shell/dialog_base_win32.h"
+
+#include "shell/handler_boundary.h"
+
+namespace zel {
+
+namespace {
+
+void Finish(DialogBase& d, HWND window, bool ok) {
+    RunGuarded([&] { d.end(ok); });
+    // Unbound before the dialog manager tears down: the Cancel that the close box posts as well
+    // must end nothing.
+    SetWindowLongPtrA(window, DWLP_USER, 0);
+    EndDialog(window, ok ? IDOK : IDCANCEL);
+    d.dialog = nullptr;
+}
+
+}  // namespace
+
+INT_PTR DialogBase::runModal(HINSTANCE instance) {
+    const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(resourceId), owner, Procedure,
+                                           reinterpret_cast<LPARAM>(this));
+    dialog = nullptr;
+    return result;
+}
+
+DialogBase* DialogBase::FromWindow(HWND dialog) {
+    return dialog ? reinterpret_cast<DialogBase*>(GetWindowLongPtrA(dialog, DWLP_USER)) : nullptr;
+}
+
+INT_PTR CALLBACK DialogBase::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        auto* self = reinterpret_cast<DialogBase*>(lParam);
+        if (!self) return FALSE;
+        self->dialog = window;
+        SetWindowLongPtrA(window, DWLP_USER, lParam);
+        RunGuarded([&] { self->init(); });
+        return FALSE;
+    }
+    DialogBase* const d = FromWindow(window);
+    if (!d) return FALSE;
+    switch (message) {
+    case WM_COMMAND:
+        RunGuarded([&] { d->command(wParam); });
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) Finish(*d, window, LOWORD(wParam) == IDOK);
+        break;
+    case WM_CLOSE: Finish(*d, window, false); break;
+    case WM_NCDESTROY: SetWindowLongPtrA(window, DWLP_USER, 0); break;
+    default: break;
+    }
+    return FALSE;
+}
+
+}  // namespace zel
