@@ -54,8 +54,6 @@ public:
     // In fixed-window mode: the shape anew around the selection and the panel as they are now, so
     // the frame stays around what a save takes.
     void UpdateFixedShape();
-    // Handles the exit (40002) and minimize (40003) commands; false for any other.
-    bool ExitOrMinimize(WPARAM wParam);
     // Space and command 40008: magnifierShown flips, the magnifier follows it.
     void ToggleMagnifier();
     // The save commands: capture (anew in fixed mode), the dialog or the next sequential name,

@@ -1,5 +1,5 @@
-// The command handler: one guarded block whose cases end by throwing 1 (refresh the menu check
-// marks afterwards) or 0 (nothing more). The cases and their order are the command table's.
+// The command handler: the identifier's entry in the command table, its action, then the menu's
+// check marks when the entry asks for them.
 #include "app/capture_app_win32.h"
 #include "app/command_table.h"
 #include "app/tool_button_actions.h"
@@ -40,23 +40,17 @@ void CaptureApp::RunCommand(const CommandEntry& command) {
     case CommandAction::Copy: CopyCommand(false); break;
     case CommandAction::CopyReduced: CopyCommand(true); break;
     case CommandAction::SetFormat: SetFormat(settings, command.format, command.full); break;
-    case CommandAction::Exit:
-    case CommandAction::Minimize: break;  // the exit-and-minimize routine's
+    case CommandAction::Exit: ExitCommand(); break;
+    case CommandAction::Minimize: MinimizeCommand(); break;
     }
 }
 
 int CaptureApp::OnCommand(WPARAM wParam) {
-    try {
-        const CommandEntry* command = FindCommand(LOWORD(wParam));
-        if (!command || command->group == CommandCase::ExitOrMinimize) {
-            if (ExitOrMinimize(wParam)) throw 0;
-            return 0;
-        }
-        RunCommand(*command);
-        throw command->refreshMarks ? 1 : 0;
-    } catch (int refreshMarks) {
-        if (refreshMarks) widgets.menuPanel.refreshMenuChecks(settings);
-    }
+    // An identifier the program does not know is ignored.
+    const CommandEntry* command = FindCommand(LOWORD(wParam));
+    if (!command) return 0;
+    RunCommand(*command);
+    if (command->refreshMarks) widgets.menuPanel.refreshMenuChecks(settings);
     return 0;
 }
 

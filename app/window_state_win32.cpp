@@ -3,7 +3,6 @@
 #include "shell/ansi_text_win32.h"
 #include "app/capture_app_win32.h"
 #include "app/focus_rules.h"
-#include "resources/command_ids.h"
 #include "resources/resource_ids.h"
 #include "shell/draw_helpers_win32.h"
 
@@ -73,14 +72,6 @@ void CaptureApp::MinimizeCommand() {
 }
 
 void CaptureApp::ExitCommand() { PostQuitMessage(0); }
-
-bool CaptureApp::ExitOrMinimize(WPARAM wParam) {
-    switch (LOWORD(wParam)) {
-    case IDM_EXIT: ExitCommand(); return true;
-    case IDM_MINIMIZE: MinimizeCommand(); return true;
-    default: return false;
-    }
-}
 
 void CaptureApp::OnCreate(LPARAM) {
     char tip[64];

@@ -13,70 +13,63 @@ namespace zel {
 namespace {
 
 using A = CommandAction;
-using C = CommandCase;
 
 // The documented table, written out with plain numbers so a wrong identifier shows.
 struct Expected {
     uint16_t id;
     A action;
-    C group;
     bool marks;
 };
 const Expected kExpected[] = {
-    {40001, A::Copy, C::Copy, false},
-    {40002, A::Exit, C::ExitOrMinimize, false},
-    {40003, A::Minimize, C::ExitOrMinimize, false},
-    {40004, A::CopyReduced, C::Copy, false},
-    {40005, A::SaveSequential, C::SaveOrOpen, false},
-    {40006, A::SaveAs, C::SaveOrOpen, false},
-    {40008, A::ToggleMagnifier, C::WindowState, true},
-    {40009, A::OpenFolder, C::SaveOrOpen, false},
-    {40010, A::OpenLastImage, C::SaveOrOpen, false},
-    {40011, A::SetFormat, C::Format, true},
-    {40012, A::SetFormat, C::Format, true},
-    {40013, A::SetFormat, C::Format, true},
-    {40014, A::SetFormat, C::Format, true},
-    {40015, A::SetFormat, C::Format, true},
-    {40016, A::SetFormat, C::Format, true},
-    {40017, A::SetFormat, C::Format, true},
-    {40018, A::SetFormat, C::Format, true},
-    {40019, A::SetFormat, C::Format, true},
-    {40020, A::SetFormat, C::Format, true},
-    {40021, A::SetFormat, C::Format, true},
-    {40022, A::SetFormat, C::Format, true},
-    {40023, A::SetFormat, C::Format, true},
-    {40024, A::ClearSelection, C::WindowState, true},
-    {40026, A::SettingsDialog, C::SettingsDialog, true},
-    {40051, A::SaveSequentialAs, C::SaveOrOpen, false},
-    {40052, A::SaveSequentialAs, C::SaveOrOpen, false},
-    {40053, A::SaveSequentialAs, C::SaveOrOpen, false},
-    {40054, A::ToggleTray, C::WindowState, true},
-    {40055, A::BackFromTray, C::WindowState, true},
-    {40056, A::FixWindow, C::WindowState, true},
+    {40001, A::Copy, false},
+    {40002, A::Exit, false},
+    {40003, A::Minimize, false},
+    {40004, A::CopyReduced, false},
+    {40005, A::SaveSequential, false},
+    {40006, A::SaveAs, false},
+    {40008, A::ToggleMagnifier, true},
+    {40009, A::OpenFolder, false},
+    {40010, A::OpenLastImage, false},
+    {40011, A::SetFormat, true},
+    {40012, A::SetFormat, true},
+    {40013, A::SetFormat, true},
+    {40014, A::SetFormat, true},
+    {40015, A::SetFormat, true},
+    {40016, A::SetFormat, true},
+    {40017, A::SetFormat, true},
+    {40018, A::SetFormat, true},
+    {40019, A::SetFormat, true},
+    {40020, A::SetFormat, true},
+    {40021, A::SetFormat, true},
+    {40022, A::SetFormat, true},
+    {40023, A::SetFormat, true},
+    {40024, A::ClearSelection, true},
+    {40026, A::SettingsDialog, true},
+    {40051, A::SaveSequentialAs, false},
+    {40052, A::SaveSequentialAs, false},
+    {40053, A::SaveSequentialAs, false},
+    {40054, A::ToggleTray, true},
+    {40055, A::BackFromTray, true},
+    {40056, A::FixWindow, true},
 };
 
-TEST(CommandTable, EveryIdentifierHasItsActionCaseAndMarks) {
+TEST(CommandTable, EveryIdentifierHasItsActionAndMarks) {
     for (const Expected& e : kExpected) {
         SCOPED_TRACE("command " + std::to_string(e.id));
         const CommandEntry* entry = FindCommand(e.id);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->id, e.id);
         EXPECT_EQ(entry->action, e.action);
-        EXPECT_EQ(entry->group, e.group);
         EXPECT_EQ(entry->refreshMarks, e.marks);
     }
     EXPECT_EQ(CommandTable().size(), std::size(kExpected)) << "no identifier beyond the documented ones";
 }
 
-TEST(CommandTable, EachIdentifierOnceAndTheCasesInOrder) {
+TEST(CommandTable, EachIdentifierOnce) {
+    // A second entry of an identifier would never run: the lookup takes the first.
     std::set<uint16_t> seen;
-    int previous = 0;
-    for (const CommandEntry& entry : CommandTable()) {
-        SCOPED_TRACE("command " + std::to_string(entry.id));
-        EXPECT_TRUE(seen.insert(entry.id).second) << "listed twice";
-        EXPECT_GE(static_cast<int>(entry.group), previous) << "out of the handler's case order";
-        previous = static_cast<int>(entry.group);
-    }
+    for (const CommandEntry& entry : CommandTable())
+        EXPECT_TRUE(seen.insert(entry.id).second) << "command " << entry.id << " listed twice";
 }
 
 TEST(CommandTable, UnknownIdentifiersHaveNoEntry) {
