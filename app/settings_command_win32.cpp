@@ -1,5 +1,5 @@
 // The settings command (40026 and the tool panel's "設定"): the dialog edits a copy of the record;
-// on OK the record takes it, the parts that keep their own state from it are set again and the
+// on OK the record takes its dialog fields, the parts that keep their own state from it are set again and the
 // saver is bound to it anew.
 #include "app/capture_app_win32.h"
 #include "settings/settings_dialog_win32.h"
@@ -19,7 +19,7 @@ void CaptureApp::SettingsCommand() {
     // The dialog takes the focus: the capture window must neither hide nor grab the screen again.
     focusGuard = true;
     const INT_PTR endCode = dialog.runModal(AppInstance());
-    if (TakeDialogResult(static_cast<int>(endCode), dialog.copy, settings)) {
+    if (TakeDialogResult(static_cast<int>(endCode), dialog.values, settings)) {
         ApplySettings();
         if (!imageSaver.bind(settings)) {
             focusGuard = true;

@@ -1,6 +1,7 @@
 #include "settings/settings.h"
 
 #include "settings/format_code.h"
+#include "settings/settings_dialog_ids.h"
 #include "shell/cp932.h"
 #include "shell/atomic_file.h"
 
@@ -65,28 +66,25 @@ constexpr int32_t kRgbMax = 0x00FFFFFF;
 
 constexpr int32_t Rgb(int r, int g, int b) { return r | g << 8 | b << 16; }
 
-// Every 32-bit field: where it lives in the record and the file, what a file may hold, and its
-// first-run value. defaults(), validate(), encode() and decode() all walk this one table.
-struct IntField {
-    int32_t& (*field)(Settings&);
-    std::size_t offset;
-    int32_t low, high;
-    int32_t initial;
-};
+// The table of the 32-bit fields (IntField): defaults(), validate(), encode(), decode() and the
+// settings dialog all walk it. A row ends with its dialog control and form, if it has one.
+#define ZEL_FIELD(member, offset, low, high, initial, ...) \
+    IntField { [](Settings& s) -> int32_t& { return s.member; }, offset, low, high, initial __VA_OPT__(,) __VA_ARGS__ }
+#define ZEL_PANEL_BUTTON(i, initial) \
+    ZEL_FIELD(panelButtons[i], off::kPanelButtons + 4 * (i), 0, 1, initial, IDC_PANEL_BUTTON0 + (i), DialogForm::Flag)
 
-#define ZEL_FIELD(member, offset, low, high, initial) \
-    IntField { [](Settings& s) -> int32_t& { return s.member; }, offset, low, high, initial }
-#define ZEL_PANEL_BUTTON(i, initial) ZEL_FIELD(panelButtons[i], off::kPanelButtons + 4 * (i), 0, 1, initial)
+constexpr DialogForm kNumber = DialogForm::Number;
+constexpr DialogForm kFlag = DialogForm::Flag;
 
 constexpr IntField kIntFields[] = {
-    ZEL_FIELD(magnifierSnap, off::kMagnifierSnap, 0, 1, 0),
+    ZEL_FIELD(magnifierSnap, off::kMagnifierSnap, 0, 1, 0, IDC_MAGNIFIER_SNAP, kFlag),
     ZEL_FIELD(magnifierShown, off::kMagnifierShown, 0, 1, 1),
-    ZEL_FIELD(toolPanelShown, off::kToolPanelShown, 0, 1, 1),
+    ZEL_FIELD(toolPanelShown, off::kToolPanelShown, 0, 1, 1, IDC_TOOL_PANEL_SHOWN, kFlag),
     ZEL_FIELD(dragThreshold, off::kDragThreshold, 0, 100, 3),
-    ZEL_FIELD(gridSize, off::kGridSize, 2, 100, 8),
-    ZEL_FIELD(drawShadow, off::kDrawShadow, 0, 1, 1),
-    ZEL_FIELD(minimizeAfterCopy, off::kMinimizeAfterCopy, 0, 1, 1),
-    ZEL_FIELD(autoSelectOnDoubleClick, off::kAutoSelectOnDoubleClick, 0, 1, 1),
+    ZEL_FIELD(gridSize, off::kGridSize, 2, 100, 8, IDC_GRID_SIZE, kNumber),
+    ZEL_FIELD(drawShadow, off::kDrawShadow, 0, 1, 1, IDC_DRAW_SHADOW, kFlag),
+    ZEL_FIELD(minimizeAfterCopy, off::kMinimizeAfterCopy, 0, 1, 1, IDC_MINIMIZE_AFTER_COPY, kFlag),
+    ZEL_FIELD(autoSelectOnDoubleClick, off::kAutoSelectOnDoubleClick, 0, 1, 1, IDC_AUTO_SELECT_ON_DOUBLE_CLICK, kFlag),
     ZEL_FIELD(trayMode, off::kTrayMode, 0, 1, 0),
     ZEL_FIELD(frameWidth, off::kFrameWidth, 1, 16, 2),
     ZEL_FIELD(grabOutside, off::kGrabOutside, 0, 100, 24),
@@ -95,28 +93,36 @@ constexpr IntField kIntFields[] = {
     ZEL_FIELD(frameColors.frameBackColor, off::kFrameBackColor, 0, kRgbMax, Rgb(255, 255, 255)),
     ZEL_FIELD(frameColors.fixedFrameColor, off::kFixedFrameColor, 0, kRgbMax, Rgb(255, 102, 102)),
     ZEL_FIELD(frameColors.fixedFrameBackColor, off::kFixedFrameBackColor, 0, kRgbMax, Rgb(255, 255, 255)),
-    ZEL_FIELD(jpegQuality[0], off::kJpegQuality + 0, 0, 100, 80),
-    ZEL_FIELD(jpegQuality[1], off::kJpegQuality + 4, 0, 100, 60),
-    ZEL_FIELD(jpegQuality[2], off::kJpegQuality + 8, 0, 100, 40),
-    ZEL_FIELD(jpegQuality[3], off::kJpegQuality + 12, 0, 100, 20),
-    ZEL_FIELD(magnifierRadius, off::kMagnifierRadius, 1, 49, 12),
-    ZEL_FIELD(magnification, off::kMagnification, 1, 8, 3),
+    ZEL_FIELD(jpegQuality[0], off::kJpegQuality + 0, 0, 100, 80, IDC_JPEG_QUALITY0, kNumber),
+    ZEL_FIELD(jpegQuality[1], off::kJpegQuality + 4, 0, 100, 60, IDC_JPEG_QUALITY1, kNumber),
+    ZEL_FIELD(jpegQuality[2], off::kJpegQuality + 8, 0, 100, 40, IDC_JPEG_QUALITY2, kNumber),
+    ZEL_FIELD(jpegQuality[3], off::kJpegQuality + 12, 0, 100, 20, IDC_JPEG_QUALITY3, kNumber),
+    ZEL_FIELD(magnifierRadius, off::kMagnifierRadius, 1, 49, 12, IDC_MAGNIFIER_SIDE, DialogForm::Side),
+    ZEL_FIELD(magnification, off::kMagnification, 1, 8, 3, IDC_MAGNIFICATION, kNumber),
     ZEL_FIELD(noticeTicks, off::kNoticeTicks, 1, 240, 4),
-    // The top also depends on sequenceDigits: see validate().
-    ZEL_FIELD(sequenceNumber, off::kSequenceNumber, 0, INT32_MAX, 0),
-    ZEL_FIELD(sequenceDigits, off::kSequenceDigits, 1, 8, 4),
-    ZEL_FIELD(overwriteExisting, off::kOverwriteExisting, 0, 1, 0),
-    ZEL_FIELD(resetSequenceAtStart, off::kResetSequenceAtStart, 0, 1, 1),
+    // A file's top is INT32_MAX, then 10 to the power sequenceDigits (validate()).
+    ZEL_FIELD(sequenceNumber, off::kSequenceNumber, 0, INT32_MAX, 0, IDC_SEQUENCE_NUMBER, kNumber, true),
+    ZEL_FIELD(sequenceDigits, off::kSequenceDigits, 1, 8, 4, IDC_SEQUENCE_DIGITS, kNumber),
+    ZEL_FIELD(overwriteExisting, off::kOverwriteExisting, 0, 1, 0, IDC_OVERWRITE_EXISTING, kFlag),
+    ZEL_FIELD(resetSequenceAtStart, off::kResetSequenceAtStart, 0, 1, 1, IDC_RESET_SEQUENCE_AT_START, kFlag),
     ZEL_PANEL_BUTTON(0, 1), ZEL_PANEL_BUTTON(1, 0), ZEL_PANEL_BUTTON(2, 0), ZEL_PANEL_BUTTON(3, 1),
     ZEL_PANEL_BUTTON(4, 0), ZEL_PANEL_BUTTON(5, 0), ZEL_PANEL_BUTTON(6, 1), ZEL_PANEL_BUTTON(7, 0),
     ZEL_PANEL_BUTTON(8, 0), ZEL_PANEL_BUTTON(9, 0), ZEL_PANEL_BUTTON(10, 0), ZEL_PANEL_BUTTON(11, 1),
     ZEL_PANEL_BUTTON(12, 0), ZEL_PANEL_BUTTON(13, 0), ZEL_PANEL_BUTTON(14, 0), ZEL_PANEL_BUTTON(15, 0),
     ZEL_PANEL_BUTTON(16, 0), ZEL_PANEL_BUTTON(17, 1), ZEL_PANEL_BUTTON(18, 0), ZEL_PANEL_BUTTON(19, 1),
-    ZEL_FIELD(panelCorner, off::kPanelCorner, 1, 4, 3),
+    ZEL_FIELD(panelCorner, off::kPanelCorner, 1, 4, 3, IDC_CORNER_TOP_LEFT, DialogForm::Corner),
 };
 
 #undef ZEL_PANEL_BUTTON
 #undef ZEL_FIELD
+
+constexpr TextField kTextFields[] = {
+    {[](Settings& s) -> char* { return s.sequenceName; }, Settings::kSequenceNameSize, IDC_SEQUENCE_NAME,
+     TextForm::Text, Settings::kSequenceNameSize - 1},
+    {[](Settings& s) -> char* { return s.saveFolder; }, Settings::kSaveFolderSize, IDC_SAVE_FOLDER, TextForm::Folder,
+     Settings::kSaveFolderSize - 2},
+    {[](Settings& s) -> char* { return s.versionTag; }, Settings::kTagSize + 1, IDC_VERSION, TextForm::Shown, 0},
+};
 
 // The one-byte format fields: each with its own rule of what is in use.
 struct ByteField {
@@ -149,6 +155,10 @@ int32_t Get32(const uint8_t* p) {
 
 }  // namespace
 
+std::span<const IntField> IntFields() { return kIntFields; }
+
+std::span<const TextField> TextFields() { return kTextFields; }
+
 std::string Settings::FilePath(const char* programFolder) {
     return std::string(programFolder ? programFolder : "") + kFileName;
 }
@@ -177,9 +187,10 @@ void Settings::validate(const char* programFolder) {
         int32_t& value = f.field(*this);
         if (value < f.low || value > f.high) value = f.initial;
     }
-    int32_t limit = 1;
-    for (int32_t i = 0; i < sequenceDigits; ++i) limit *= 10;  // digits are 1..8 by now
-    if (sequenceNumber > limit) sequenceNumber = 0;
+    for (const IntField& f : kIntFields) {
+        int32_t& value = f.field(*this);
+        if (f.topByDigits && value > SequenceLimit(sequenceDigits)) value = f.initial;  // digits are 1..8 by now
+    }
     for (const ByteField& f : kByteFields) {
         if (!f.accepted(this->*f.field)) this->*f.field = f.initial;
     }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 
 namespace zel {
@@ -139,6 +140,52 @@ struct Settings {
     // the program reads while no record is linked to it.
     static const Settings& Defaults();
 };
+
+// How the settings dialog shows a 32-bit field (None: the dialog has no control for it).
+enum class DialogForm : uint8_t {
+    None,
+    Number,  // a numeric edit field, limited to low .. high
+    Side,    // a numeric edit field of 2 x value + 1 (the magnifier's side from its radius)
+    Flag,    // a checkbox
+    Corner,  // four radio buttons from controlId on, for the values 1 to 4
+};
+
+// One 32-bit field of the record: where it lives in the record and the file, what a file may hold,
+// its first-run value and its control in the settings dialog. Defaults, validation, encoding,
+// decoding and the dialog all walk the one table of these.
+struct IntField {
+    int32_t& (*field)(Settings&);
+    std::size_t offset;
+    int32_t low, high;
+    int32_t initial;
+    int controlId = 0;
+    DialogForm form = DialogForm::None;
+    // The top is 10 to the power sequenceDigits (limited first) instead of high.
+    bool topByDigits = false;
+
+    int32_t get(const Settings& s) const { return field(const_cast<Settings&>(s)); }
+};
+std::span<const IntField> IntFields();
+
+// How the settings dialog shows a text of the record.
+enum class TextForm : uint8_t {
+    Text,    // as held
+    Folder,  // without its final separator, given one back (SaveFolderOf)
+    Shown,   // shown only, never read back
+};
+
+// A text of the record with a control in the settings dialog; maxBytes is what the edit field
+// takes: what the record holds, less the separator a folder is given back.
+struct TextField {
+    char* (*text)(Settings&);
+    std::size_t size;
+    int controlId;
+    TextForm form;
+    std::size_t maxBytes;
+
+    const char* get(const Settings& s) const { return text(const_cast<Settings&>(s)); }
+};
+std::span<const TextField> TextFields();
 
 // 10 to the power digits, the first sequence number that no longer fits: 1 for 0 digits or fewer;
 // digits above 9 count as 9 (an int holds no more).

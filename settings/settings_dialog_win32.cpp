@@ -6,14 +6,12 @@
 
 #include "resources/resource_ids.h"
 #include "settings/settings_dialog_ids.h"
+#include "shell/cp932.h"
 
 namespace zel {
 namespace {
 
-constexpr int kPanelButtonFirst = IDC_PANEL_BUTTON0;
-constexpr int kCornerFirst = IDC_CORNER_TOP_LEFT;
-constexpr int kCornerLast = IDC_CORNER_BOTTOM_RIGHT;
-// Room for any text a user types or pastes; the copy cuts it to what the record holds.
+// Room for any text a user types or pastes; the form cuts it to what the record holds.
 constexpr std::size_t kTextBufferSize = 1024;
 
 int CALLBACK BrowseCallback(HWND browser, UINT message, LPARAM, LPARAM data) {
@@ -25,10 +23,6 @@ int CALLBACK BrowseCallback(HWND browser, UINT message, LPARAM, LPARAM data) {
     }
     return 0;
 }
-
-void Check(HWND dialog, int id, int32_t flag) { CheckDlgButton(dialog, id, flag ? BST_CHECKED : BST_UNCHECKED); }
-
-int32_t Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0; }
 
 }  // namespace
 
@@ -52,63 +46,47 @@ int BrowseForFolder(HWND owner, const char* initialFolder, char* out, std::size_
     return 1;
 }
 
-SettingsDialog::SettingsDialog(HWND owner, const Settings& settings) : DialogBase(owner, IDD_SETTINGS) {
-    copy.takeFrom(settings);
+SettingsDialog::SettingsDialog(HWND owner, const Settings& settings)
+    : DialogBase(owner, IDD_SETTINGS), values(settings) {}
+
+void SettingsDialog::setNumber(int controlId, int32_t value) {
+    SetDlgItemInt(dialog, controlId, static_cast<UINT>(value), TRUE);
 }
 
-void SettingsDialog::readText(int controlId, char* out, std::size_t size) const {
-    if (GetDlgItemTextA(dialog, controlId, out, static_cast<int>(size)) <= 0) out[0] = '\0';
+void SettingsDialog::setChecked(int controlId, bool on) {
+    CheckDlgButton(dialog, controlId, on ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void SettingsDialog::init() {
-    for (std::size_t i = 0; i < Settings::kPanelButtonCount; ++i) {
-        Check(dialog, kPanelButtonFirst + static_cast<int>(i), copy.panelButtons[i]);
-    }
-    if (copy.panelCorner >= 1 && copy.panelCorner <= 4) {
-        CheckRadioButton(dialog, kCornerFirst, kCornerLast, kCornerFirst - 1 + copy.panelCorner);
-    }
-    for (const NumberField& f : kNumberFields) SetDlgItemInt(dialog, f.controlId, static_cast<UINT>(f.field(copy)), TRUE);
-    for (const FlagField& f : kFlagFields) Check(dialog, f.controlId, copy.*f.field);
+void SettingsDialog::setText(int controlId, const char* text, std::size_t maxBytes) {
     // What the record holds and no more, so that nothing typed is cut at OK.
-    SendDlgItemMessageA(dialog, IDC_SEQUENCE_NAME, EM_LIMITTEXT, SettingsCopy::kNameMaxBytes, 0);
-    SendDlgItemMessageA(dialog, IDC_SAVE_FOLDER, EM_LIMITTEXT, SettingsCopy::kFolderMaxBytes, 0);
-    SetDlgItemTextA(dialog, IDC_SEQUENCE_NAME, copy.name);
-    SetDlgItemTextA(dialog, IDC_SAVE_FOLDER, copy.folder);
-    SetDlgItemTextA(dialog, IDC_VERSION, copy.version);
+    if (maxBytes) SendDlgItemMessageA(dialog, controlId, EM_LIMITTEXT, maxBytes, 0);
+    SetDlgItemTextA(dialog, controlId, text);
 }
+
+std::string SettingsDialog::text(int controlId) const {
+    char text[kTextBufferSize];
+    if (GetDlgItemTextA(dialog, controlId, text, sizeof text) <= 0) text[0] = '\0';
+    return text;
+}
+
+bool SettingsDialog::checked(int controlId) const { return IsDlgButtonChecked(dialog, controlId) == BST_CHECKED; }
+
+void SettingsDialog::init() { ShowInDialog(values, *this); }
 
 void SettingsDialog::command(WPARAM wParam) {
     if (LOWORD(wParam) != IDC_BROWSE_FOLDER) return;
     // The browser starts at the folder as the field shows it now, typed changes included.
-    char typed[kTextBufferSize];
-    readText(IDC_SAVE_FOLDER, typed, sizeof typed);
-    copy.setFolder(typed);
+    const std::size_t maxBytes = Settings::kSaveFolderSize - 2;
+    char typed[Settings::kSaveFolderSize];
+    CopyText(typed, maxBytes + 1, text(IDC_SAVE_FOLDER).c_str());
     char chosen[MAX_PATH] = "";
-    if (BrowseForFolder(dialog, copy.folder, chosen, sizeof chosen) != 1) return;
-    char folder[SettingsCopy::kFolderSize];
+    if (BrowseForFolder(dialog, typed, chosen, sizeof chosen) != 1) return;
+    char folder[Settings::kSaveFolderSize];
     FolderTextOf(chosen, folder, sizeof folder);
-    copy.setFolder(folder);
-    SetDlgItemTextA(dialog, IDC_SAVE_FOLDER, copy.folder);
+    CopyText(typed, maxBytes + 1, folder);
+    SetDlgItemTextA(dialog, IDC_SAVE_FOLDER, typed);
 }
 
-void SettingsDialog::end(bool ok) {
-    for (std::size_t i = 0; i < Settings::kPanelButtonCount; ++i) {
-        copy.panelButtons[i] = Checked(dialog, kPanelButtonFirst + static_cast<int>(i));
-    }
-    char text[kTextBufferSize];
-    for (const NumberField& f : kNumberFields) {
-        readText(f.controlId, text, kNumberTextChars + 1);
-        f.field(copy) = DialogNumber(text);
-    }
-    copy.limit();
-    bool corners[4];
-    for (int i = 0; i < 4; ++i) corners[i] = Checked(dialog, kCornerFirst + i) != 0;
-    copy.panelCorner = CornerOf(corners, copy.panelCorner);
-    for (const FlagField& f : kFlagFields) copy.*f.field = Checked(dialog, f.controlId);
-    readText(IDC_SEQUENCE_NAME, text, sizeof text);
-    copy.setName(text);
-    readText(IDC_SAVE_FOLDER, text, sizeof text);
-    copy.setFolder(text);
-}
+void SettingsDialog::end(bool) { ReadFromDialog(*this, values); }
 
 }  // namespace zel

@@ -1,5 +1,5 @@
-// The settings dialog (resource 129): moves the working copy's values into the controls at init
-// and back at the end, through the copy's limits; "..." opens the folder browser.
+// The settings dialog (resource 129): shows its Settings value in the controls at init and reads
+// them back at the end, through the field tables' forms and limits; "..." opens the folder browser.
 #pragma once
 
 #include <windows.h>
@@ -8,7 +8,7 @@
 
 #include "shell/dialog_base_win32.h"
 #include "settings/settings.h"
-#include "settings/settings_copy.h"
+#include "settings/settings_form.h"
 
 namespace zel {
 
@@ -20,20 +20,24 @@ inline constexpr char kFolderBrowserTitle[] = "\x83\x74\x83\x48\x83\x8B\x83\x5F\
 // path in the file system (out is then untouched).
 int BrowseForFolder(HWND owner, const char* initialFolder, char* out, std::size_t size);
 
-class SettingsDialog : public DialogBase {
+class SettingsDialog : public DialogBase, private DialogControls {
 public:
-    // Owned by owner, from resource 129, with the copy taken from settings.
+    // Owned by owner, from resource 129, editing a copy of settings.
     SettingsDialog(HWND owner, const Settings& settings);
 
     void init() override;
     void command(WPARAM wParam) override;
-    // Reads every control back into the copy, for OK and Cancel alike; only OK's copy is used.
+    // Reads every control back into values, for OK and Cancel alike; only OK's are taken.
     void end(bool ok) override;
 
-    SettingsCopy copy;
+    Settings values;
 
 private:
-    void readText(int controlId, char* out, std::size_t size) const;
+    void setNumber(int controlId, int32_t value) override;
+    void setChecked(int controlId, bool on) override;
+    void setText(int controlId, const char* text, std::size_t maxBytes) override;
+    std::string text(int controlId) const override;
+    bool checked(int controlId) const override;
 };
 
 }  // namespace zel

@@ -68,10 +68,12 @@ public:
     }
     void end(bool ok) override {
         endCalls.push_back(ok);
+        folderAtEnd = Text(dialog, 1040);
         SettingsDialog::end(ok);
     }
     std::function<void(HWND)> afterInit;
     std::vector<bool> endCalls;
+    std::string folderAtEnd;
 };
 
 void Ok(HWND dialog) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
@@ -102,7 +104,7 @@ TEST(SettingsDialogRun, InitShowsTheRecordAndOkWithoutChangesKeepsIt) {
     EXPECT_EQ(d.endCalls, std::vector<bool>{true});
     EXPECT_EQ(d.dialog, nullptr);
     Settings after = record;
-    EXPECT_TRUE(TakeDialogResult(1, d.copy, after));
+    EXPECT_TRUE(TakeDialogResult(1, d.values, after));
     EXPECT_TRUE(SameRecord(after, record));
 }
 
@@ -126,13 +128,13 @@ TEST(SettingsDialogRun, TypedValuesComeBackThroughTheLimits) {
         Ok(w);
     };
     ASSERT_EQ(d.runModal(Module()), 1);
-    const SettingsCopy& c = d.copy;
+    const Settings& c = d.values;
     EXPECT_EQ(c.jpegQuality[0], 100);
     EXPECT_EQ(c.jpegQuality[1], 0);
     EXPECT_EQ(c.jpegQuality[2], 0);
     EXPECT_EQ(c.jpegQuality[3], 50);
     EXPECT_EQ(c.gridSize, 2);
-    EXPECT_EQ(c.magnifierSide, 24);
+    EXPECT_EQ(c.magnifierRadius, 11) << "side 24 becomes 23";
     EXPECT_EQ(c.magnification, 1);
     EXPECT_EQ(c.sequenceDigits, 2);
     EXPECT_EQ(c.sequenceNumber, 100);
@@ -167,7 +169,7 @@ TEST(SettingsDialogRun, CancelAndTheCloseBoxEndOnceAndLeaveTheRecord) {
         EXPECT_EQ(d.runModal(Module()), 2);
         EXPECT_EQ(d.endCalls, std::vector<bool>{false});
         Settings record = Record();
-        EXPECT_FALSE(TakeDialogResult(2, d.copy, record));
+        EXPECT_FALSE(TakeDialogResult(2, d.values, record));
         EXPECT_TRUE(SameRecord(record, Record()));
     }
 }
@@ -375,7 +377,8 @@ TEST(FolderBrowser, TheDialogsButtonPutsTheChosenFolderInTheField) {
         };
         EXPECT_EQ(d.runModal(Module()), 1);
         EXPECT_TRUE(s.seen);
-        EXPECT_EQ(std::string(d.copy.folder), row.taken ? folder.path() : typed);
+        EXPECT_EQ(d.folderAtEnd, row.taken ? folder.path() : typed);
+        EXPECT_EQ(std::string(d.values.saveFolder), folder.path() + "\\");
     }
 }
 

@@ -1,8 +1,10 @@
-#include "settings/settings_copy.h"
+#include "settings/settings_form.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,24 +70,39 @@ Settings Edited() {
     return ::testing::AssertionSuccess();
 }
 
-const NumberField& FieldOf(int controlId) {
-    for (const NumberField& f : kNumberFields) {
-        if (f.controlId == controlId) return f;
+// The dialog's controls as a table of texts and checks, as the dialog manager would hold them.
+class FakeControls : public DialogControls {
+public:
+    void setNumber(int id, int32_t value) override { texts[id] = std::to_string(value); }
+    void setChecked(int id, bool on) override { checks[id] = on; }
+    void setText(int id, const char* text, std::size_t maxBytes) override {
+        texts[id] = text;
+        if (maxBytes) limits[id] = maxBytes;
     }
-    ADD_FAILURE() << "no number field " << controlId;
-    return kNumberFields[0];
+    std::string text(int id) const override {
+        const auto it = texts.find(id);
+        return it == texts.end() ? "" : it->second;
+    }
+    bool checked(int id) const override {
+        const auto it = checks.find(id);
+        return it != checks.end() && it->second;
+    }
+    std::map<int, std::string> texts;
+    std::map<int, bool> checks;
+    std::map<int, std::size_t> limits;
+};
+
+// What the dialog does with typed texts over a record: shown, typed into, read back at the end.
+Settings Typed(const std::vector<std::pair<int, const char*>>& texts, const Settings& record = Defaults()) {
+    Settings values = record;
+    FakeControls controls;
+    ShowInDialog(values, controls);
+    for (const auto& [id, text] : texts) controls.texts[id] = text;
+    ReadFromDialog(controls, values);
+    return values;
 }
 
-// What the dialog's end does with typed texts: each one converted, then every field limited.
-SettingsCopy Typed(const std::vector<std::pair<int, const char*>>& texts) {
-    SettingsCopy copy;
-    copy.takeFrom(Defaults());
-    for (const auto& [id, text] : texts) FieldOf(id).field(copy) = DialogNumber(text);
-    copy.limit();
-    return copy;
-}
-
-TEST(SettingsCopyNumbers, TextIsReadLikeAtoiFromItsFirstFifteenCharacters) {
+TEST(SettingsFormNumbers, TextIsReadLikeAtoiFromItsFirstFifteenCharacters) {
     struct Row { const char* text; int32_t value; };
     const Row rows[] = {
         {"42", 42},
@@ -111,14 +128,14 @@ TEST(SettingsCopyNumbers, TextIsReadLikeAtoiFromItsFirstFifteenCharacters) {
     EXPECT_EQ(DialogNumber(nullptr), 0);
 }
 
-TEST(SettingsCopyNumbers, EachFieldIsLimitedToItsRange) {
+TEST(SettingsFormNumbers, EachFieldIsLimitedToItsRange) {
     struct Row {
         const char* name;
         std::vector<std::pair<int, const char*>> typed;
-        int32_t SettingsCopy::*field;
+        int32_t Settings::*field;
         int32_t value;
     };
-    using C = SettingsCopy;
+    using C = Settings;
     const Row rows[] = {
         {"grid 100 is accepted although the label reads 2-99", {{IDC_GRID_SIZE, "100"}}, &C::gridSize, 100},
         {"grid 101", {{IDC_GRID_SIZE, "101"}}, &C::gridSize, 100},
@@ -128,11 +145,12 @@ TEST(SettingsCopyNumbers, EachFieldIsLimitedToItsRange) {
         {"grid empty", {{IDC_GRID_SIZE, ""}}, &C::gridSize, 2},
         {"grid negative", {{IDC_GRID_SIZE, "-50"}}, &C::gridSize, 2},
         {"grid huge", {{IDC_GRID_SIZE, "99999999999999999999"}}, &C::gridSize, 100},
-        {"side 3", {{IDC_MAGNIFIER_SIDE, "3"}}, &C::magnifierSide, 3},
-        {"side 2", {{IDC_MAGNIFIER_SIDE, "2"}}, &C::magnifierSide, 3},
-        {"side 99", {{IDC_MAGNIFIER_SIDE, "99"}}, &C::magnifierSide, 99},
-        {"side 100", {{IDC_MAGNIFIER_SIDE, "100"}}, &C::magnifierSide, 99},
-        {"side even stays until the copy-back", {{IDC_MAGNIFIER_SIDE, "24"}}, &C::magnifierSide, 24},
+        // The side is limited to 3 .. 99, then taken as the radius.
+        {"side 3", {{IDC_MAGNIFIER_SIDE, "3"}}, &C::magnifierRadius, 1},
+        {"side 2", {{IDC_MAGNIFIER_SIDE, "2"}}, &C::magnifierRadius, 1},
+        {"side 99", {{IDC_MAGNIFIER_SIDE, "99"}}, &C::magnifierRadius, 49},
+        {"side 100", {{IDC_MAGNIFIER_SIDE, "100"}}, &C::magnifierRadius, 49},
+        {"side 24 becomes 23", {{IDC_MAGNIFIER_SIDE, "24"}}, &C::magnifierRadius, 11},
         {"magnification 0", {{IDC_MAGNIFICATION, "0"}}, &C::magnification, 1},
         {"magnification 8", {{IDC_MAGNIFICATION, "8"}}, &C::magnification, 8},
         {"magnification 9", {{IDC_MAGNIFICATION, "9"}}, &C::magnification, 8},
@@ -152,16 +170,16 @@ TEST(SettingsCopyNumbers, EachFieldIsLimitedToItsRange) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const SettingsCopy copy = Typed(row.typed);
-        EXPECT_EQ(row.field ? copy.*row.field : copy.jpegQuality[0], row.value);
+        const Settings values = Typed(row.typed);
+        EXPECT_EQ(row.field ? values.*row.field : values.jpegQuality[0], row.value);
     }
 }
 
-TEST(SettingsCopyNumbers, EveryQualitySlotHasItsOwnControlAndRange) {
+TEST(SettingsFormNumbers, EveryQualitySlotHasItsOwnControlAndRange) {
     const int ids[] = {IDC_JPEG_QUALITY0, IDC_JPEG_QUALITY1, IDC_JPEG_QUALITY2, IDC_JPEG_QUALITY3};
     for (int slot = 0; slot < 4; ++slot) {
         SCOPED_TRACE(slot);
-        SettingsCopy copy = Typed({{ids[slot], "101"}});
+        Settings copy = Typed({{ids[slot], "101"}});
         EXPECT_EQ(copy.jpegQuality[slot], 100);
         copy = Typed({{ids[slot], "-1"}});
         EXPECT_EQ(copy.jpegQuality[slot], 0);
@@ -175,7 +193,7 @@ TEST(SettingsCopyNumbers, EveryQualitySlotHasItsOwnControlAndRange) {
     }
 }
 
-TEST(SettingsCopyRoundTrip, OkWithNothingEditedLeavesTheRecordAsItWas) {
+TEST(SettingsFormRoundTrip, OkWithNothingEditedLeavesTheRecordAsItWas) {
     struct Row { const char* name; Settings record; };
     Settings root = Defaults();
     std::strcpy(root.saveFolder, "C:\\");
@@ -188,65 +206,70 @@ TEST(SettingsCopyRoundTrip, OkWithNothingEditedLeavesTheRecordAsItWas) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        SettingsCopy copy;
-        copy.takeFrom(row.record);
+        const Settings values = Typed({}, row.record);
         Settings after = row.record;
-        EXPECT_TRUE(TakeDialogResult(1, copy, after));
+        EXPECT_TRUE(TakeDialogResult(1, values, after));
         EXPECT_TRUE(SameRecord(after, row.record));
     }
     // A folder read from a file without its final separator gets one, and keeps its last character.
-    SettingsCopy copy;
-    copy.takeFrom(noFinalSeparator);
-    EXPECT_STREQ(copy.folder, "D:\\" KANJI_HYO);
-    copy.copyBackTo(noFinalSeparator);
+    FakeControls controls;
+    ShowInDialog(noFinalSeparator, controls);
+    EXPECT_EQ(controls.texts[IDC_SAVE_FOLDER], "D:\\" KANJI_HYO);
+    Settings values = noFinalSeparator;
+    ReadFromDialog(controls, values);
+    EXPECT_TRUE(TakeDialogResult(1, values, noFinalSeparator));
     EXPECT_STREQ(noFinalSeparator.saveFolder, "D:\\" KANJI_HYO "\\");
 }
 
-TEST(SettingsCopyRoundTrip, CopyInShowsTheControlsForms) {
+TEST(SettingsFormRoundTrip, CopyInShowsTheControlsForms) {
     Settings record = Edited();
     record.magnifierRadius = 12;
-    SettingsCopy copy;
-    copy.takeFrom(record);
-    EXPECT_EQ(copy.magnifierSide, 25);
-    EXPECT_STREQ(copy.folder, "D:\\" KANJI_HYO);
-    EXPECT_STREQ(copy.name, KATA_SO "shot");
-    EXPECT_STREQ(copy.version, "ver_0_87");
-    EXPECT_EQ(copy.panelCorner, 2);
-    EXPECT_EQ(copy.sequenceNumber, 100000000);
-    for (std::size_t i = 0; i < Settings::kPanelButtonCount; ++i) EXPECT_EQ(copy.panelButtons[i], i % 3 == 0) << i;
+    FakeControls c;
+    ShowInDialog(record, c);
+    EXPECT_EQ(c.texts[IDC_MAGNIFIER_SIDE], "25");
+    EXPECT_EQ(c.texts[IDC_SAVE_FOLDER], "D:\\" KANJI_HYO);
+    EXPECT_EQ(c.texts[IDC_SEQUENCE_NAME], KATA_SO "shot");
+    EXPECT_EQ(c.texts[IDC_VERSION], "ver_0_87");
+    for (int id = IDC_CORNER_TOP_LEFT; id <= IDC_CORNER_BOTTOM_RIGHT; ++id)
+        EXPECT_EQ(c.checked(id), id == IDC_CORNER_TOP_RIGHT) << "corner " << id;
+    EXPECT_EQ(c.texts[IDC_SEQUENCE_NUMBER], "100000000");
+    for (std::size_t i = 0; i < Settings::kPanelButtonCount; ++i)
+        EXPECT_EQ(c.checked(IDC_PANEL_BUTTON0 + static_cast<int>(i)), i % 3 == 0) << i;
+    // The edit fields take what the record holds (the folder less the separator it is given back).
+    EXPECT_EQ(c.limits, (std::map<int, std::size_t>{{IDC_SEQUENCE_NAME, 100}, {IDC_SAVE_FOLDER, 258}}));
 }
 
-TEST(SettingsCopyRoundTrip, CancelAndTheCloseBoxLeaveTheRecordUntouched) {
-    SettingsCopy copy;
-    copy.takeFrom(Defaults());
-    copy.gridSize = 50;
-    copy.magnifierSide = 9;
-    copy.setName("other");
-    copy.setFolder("E:\\elsewhere");
-    copy.panelButtons[5] = 1;
+TEST(SettingsFormRoundTrip, CancelAndTheCloseBoxLeaveTheRecordUntouched) {
+    const Settings values = Typed({{IDC_GRID_SIZE, "50"}, {IDC_MAGNIFIER_SIDE, "9"}, {IDC_SEQUENCE_NAME, "other"},
+                                   {IDC_SAVE_FOLDER, "E:\\elsewhere"}});
     for (int endCode : {2, 0, -1}) {
         SCOPED_TRACE(endCode);
         Settings record = Edited();
-        EXPECT_FALSE(TakeDialogResult(endCode, copy, record));
+        EXPECT_FALSE(TakeDialogResult(endCode, values, record));
         EXPECT_TRUE(SameRecord(record, Edited()));
     }
     Settings record = Edited();
-    EXPECT_TRUE(TakeDialogResult(1, copy, record));
+    EXPECT_TRUE(TakeDialogResult(1, values, record));
     EXPECT_EQ(record.gridSize, 50);
 }
 
-TEST(SettingsCopyRoundTrip, CopyBackChangesOnlyTheDialogsFields) {
+TEST(SettingsFormRoundTrip, CopyBackChangesOnlyTheDialogsFields) {
     const Settings before = Edited();
-    SettingsCopy copy;
-    copy.takeFrom(Defaults());
-    copy.magnifierSide = 24;
-    copy.sequenceDigits = 2;
-    copy.sequenceNumber = 150;
-    copy.panelCorner = 4;
+    Settings values = Defaults();
+    FakeControls c;
+    ShowInDialog(values, c);
+    c.texts[IDC_MAGNIFIER_SIDE] = "24";
+    c.texts[IDC_SEQUENCE_DIGITS] = "2";
+    c.texts[IDC_SEQUENCE_NUMBER] = "150";
+    c.checks[IDC_CORNER_BOTTOM_LEFT] = false;
+    c.checks[IDC_CORNER_BOTTOM_RIGHT] = true;
+    ReadFromDialog(c, values);
+    // Values that differ from the record outside the dialog's fields must not come along.
+    values.trayMode = 0;
+    values.noticeTicks = 200;
     Settings after = before;
-    copy.copyBackTo(after);
+    EXPECT_TRUE(TakeDialogResult(1, values, after));
 
-    // Limited on the way back even when the dialog's end did not run.
     EXPECT_EQ(after.magnifierRadius, 11) << "side 24 becomes 23";
     EXPECT_EQ(after.sequenceNumber, 100);
     EXPECT_EQ(after.sequenceDigits, 2);
@@ -267,7 +290,7 @@ TEST(SettingsCopyRoundTrip, CopyBackChangesOnlyTheDialogsFields) {
     EXPECT_STREQ(after.versionTag, before.versionTag);
 }
 
-TEST(SettingsCopyRoundTrip, SideAndRadius) {
+TEST(SettingsFormRoundTrip, SideAndRadius) {
     for (int32_t radius = 1; radius <= 49; ++radius) EXPECT_EQ(MagnifierRadius(MagnifierSide(radius)), radius);
     struct Row { int32_t side, radius; };
     for (const Row& row : {Row{3, 1}, Row{4, 1}, Row{24, 11}, Row{25, 12}, Row{98, 48}, Row{99, 49}}) {
@@ -275,7 +298,7 @@ TEST(SettingsCopyRoundTrip, SideAndRadius) {
     }
 }
 
-TEST(SettingsCopyTexts, FolderTextDropsOnlyARealFinalSeparator) {
+TEST(SettingsFormTexts, FolderTextDropsOnlyARealFinalSeparator) {
     struct Row { const char* name; const char* saveFolder; const char* text; };
     const Row rows[] = {
         {"folder", "C:\\pictures\\", "C:\\pictures"},
@@ -289,13 +312,13 @@ TEST(SettingsCopyTexts, FolderTextDropsOnlyARealFinalSeparator) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        char text[SettingsCopy::kFolderSize];
+        char text[Settings::kSaveFolderSize];
         FolderTextOf(row.saveFolder, text, sizeof text);
         EXPECT_STREQ(text, row.text);
     }
 }
 
-TEST(SettingsCopyTexts, SaveFolderGetsOneFinalSeparatorWithinTheField) {
+TEST(SettingsFormTexts, SaveFolderGetsOneFinalSeparatorWithinTheField) {
     const std::string a258(258, 'a'), a259(259, 'a'), a257(257, 'a');
     const std::string a257Kanji = a257 + KANJI_HYO;
     const std::string a256Kanji = std::string(256, 'a') + KANJI_HYO;
@@ -319,7 +342,7 @@ TEST(SettingsCopyTexts, SaveFolderGetsOneFinalSeparatorWithinTheField) {
     }
 }
 
-TEST(SettingsCopyTexts, TypedTextsAreCutOnWholeCharactersToWhatTheRecordHolds) {
+TEST(SettingsFormTexts, TypedTextsAreCutOnWholeCharactersToWhatTheRecordHolds) {
     struct Row { const char* name; std::string typed; std::size_t keep; };
     const std::string a99(99, 'a');
     const Row rows[] = {
@@ -331,23 +354,21 @@ TEST(SettingsCopyTexts, TypedTextsAreCutOnWholeCharactersToWhatTheRecordHolds) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        SettingsCopy copy;
-        copy.takeFrom(Defaults());
-        copy.setName(row.typed.c_str());
-        EXPECT_EQ(std::string(copy.name), row.typed.substr(0, row.keep));
+        const Settings values = Typed({{IDC_SEQUENCE_NAME, row.typed.c_str()}});
+        EXPECT_EQ(std::string(values.sequenceName), row.typed.substr(0, row.keep));
         Settings record = Defaults();
-        copy.copyBackTo(record);
+        EXPECT_TRUE(TakeDialogResult(1, values, record));
         EXPECT_EQ(std::string(record.sequenceName), row.typed.substr(0, row.keep));
     }
 
-    SettingsCopy copy;
-    copy.setFolder((std::string(257, 'a') + KANJI_HYO).c_str());
-    EXPECT_EQ(std::strlen(copy.folder), 257u);
-    copy.setFolder(std::string(300, 'b').c_str());
-    EXPECT_EQ(std::strlen(copy.folder), SettingsCopy::kFolderMaxBytes);
+    // The folder field takes 258 bytes, on whole characters, and is given its separator back.
+    const std::string kanjiAt258 = std::string(257, 'a') + KANJI_HYO;
+    EXPECT_EQ(std::string(Typed({{IDC_SAVE_FOLDER, kanjiAt258.c_str()}}).saveFolder), std::string(257, 'a') + "\\");
+    const std::string b300(300, 'b');
+    EXPECT_EQ(std::string(Typed({{IDC_SAVE_FOLDER, b300.c_str()}}).saveFolder), std::string(258, 'b') + "\\");
 }
 
-TEST(SettingsCopyCorner, FirstCheckedRadioOrThePreviousCorner) {
+TEST(SettingsFormCorner, FirstCheckedRadioOrThePreviousCorner) {
     struct Row { bool checked[4]; int32_t corner; };
     const Row rows[] = {
         {{true, false, false, false}, 1},
@@ -360,24 +381,37 @@ TEST(SettingsCopyCorner, FirstCheckedRadioOrThePreviousCorner) {
     for (const Row& row : rows) EXPECT_EQ(CornerOf(row.checked, 3), row.corner);
 }
 
-TEST(SettingsCopyTables, ControlsAreTheDialogsAndNoneTwice) {
-    std::vector<int> ids;
-    for (const NumberField& f : kNumberFields) ids.push_back(f.controlId);
-    for (const FlagField& f : kFlagFields) ids.push_back(f.controlId);
-    const std::vector<int> want = {1028, 1029, 1030, 1031, 1032, 1033, 1034, 1038, 1037,
-                                   1043, 1044, 1036, 1045, 1027, 1035, 1042};
+TEST(SettingsFormTables, ControlsAreTheDialogsAndNoneTwice) {
+    std::set<int> ids;
+    const auto add = [&](int id) { EXPECT_TRUE(ids.insert(id).second) << "control " << id << " twice"; };
+    for (const IntField& f : IntFields()) {
+        if (f.form == DialogForm::None) continue;
+        if (f.form == DialogForm::Corner) {
+            for (int i = 0; i < 4; ++i) add(f.controlId + i);
+        } else {
+            add(f.controlId);
+        }
+    }
+    for (const TextField& f : TextFields()) add(f.controlId);
+    // Every control of the dialog but the folder browser's button: 1003 to 1046 without 1041.
+    std::set<int> want;
+    for (int id = 1003; id <= 1046; ++id)
+        if (id != IDC_BROWSE_FOLDER) want.insert(id);
     EXPECT_EQ(ids, want);
-    // Each row writes its own field.
-    SettingsCopy copy{};
-    int32_t mark = 1;
-    for (const NumberField& f : kNumberFields) f.field(copy) = mark++;
-    for (const FlagField& f : kFlagFields) copy.*f.field = mark++;
-    const int32_t got[] = {copy.jpegQuality[0], copy.jpegQuality[1], copy.jpegQuality[2], copy.jpegQuality[3],
-                           copy.gridSize, copy.magnifierSide, copy.magnification, copy.sequenceDigits,
-                           copy.sequenceNumber, copy.overwriteExisting, copy.resetSequenceAtStart,
-                           copy.minimizeAfterCopy, copy.autoSelectOnDoubleClick, copy.toolPanelShown,
-                           copy.magnifierSnap, copy.drawShadow};
-    for (int32_t i = 0; i < static_cast<int32_t>(std::size(got)); ++i) EXPECT_EQ(got[i], i + 1) << i;
+}
+
+TEST(SettingsFormTables, EachRowReachesItsOwnFieldOfTheFile) {
+    // A row whose accessor names another member would show and read the wrong setting.
+    for (const IntField& f : IntFields()) {
+        SCOPED_TRACE(f.offset);
+        Settings s = Defaults();
+        f.field(s) = 0x5A5A5A5A;
+        const Settings::FileImage image = s.encode();
+        const int32_t got = int32_t(uint32_t{image[f.offset]} | uint32_t{image[f.offset + 1]} << 8 |
+                                    uint32_t{image[f.offset + 2]} << 16 | uint32_t{image[f.offset + 3]} << 24);
+        EXPECT_EQ(got, 0x5A5A5A5A);
+        EXPECT_EQ(f.get(s), 0x5A5A5A5A);
+    }
 }
 
 }  // namespace
