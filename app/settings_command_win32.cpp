@@ -7,7 +7,6 @@
 namespace zel {
 
 void CaptureApp::ApplySettings() {
-    screenView.regionGrabber.setQualities(settings.jpegQuality);
     widgets.applySettings(settings);
     // Opened from the fixed window's popup, the panel may have changed its size or been hidden.
     UpdateFixedShape();

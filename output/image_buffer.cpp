@@ -1,12 +1,6 @@
 #include "output/image_buffer.h"
 
-#include "settings/settings.h"
-
 namespace zel {
-
-ImageBuffer::ImageBuffer() {
-    for (std::size_t slot = 0; slot < quality_.size(); ++slot) quality_[slot] = Settings::Defaults().jpegQuality[slot];
-}
 
 void ImageBuffer::adopt(ImageHandle image) {
     free();
@@ -45,7 +39,7 @@ bool ImageBuffer::write(const char* path, FormatCode code) {
     // The writers' results count: a file that could not be written is not a saved image.
     switch (FormatType(code)) {
         case kFormatPng: return ImageWritePng(path, image_);
-        case kFormatJpeg: return ImageWriteJpeg(path, image_, quality_[std::size_t(FormatSlot(code))]);
+        case kFormatJpeg: return ImageWriteJpeg(path, image_, quality(FormatSlot(code)));
         default: return ImageWriteBmp(path, image_);
     }
 }

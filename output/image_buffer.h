@@ -1,18 +1,19 @@
-// One captured image with its descriptor and the JPEG quality table: converts by depth bits and
-// writes by FormatCode. The RegionGrabber fills it (adopt) and owns it.
+// One captured image with its descriptor: converts by depth bits and writes by FormatCode, a JPEG
+// at the quality the linked record holds for its slot at the time of the write. The RegionGrabber
+// fills it (adopt) and owns it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "settings/format_code.h"
 #include "output/image_library.h"
+#include "settings/settings.h"
 
 namespace zel {
 
 class ImageBuffer {
 public:
-    ImageBuffer();
+    ImageBuffer() = default;
     ~ImageBuffer() { free(); }
     ImageBuffer(const ImageBuffer&) = delete;
     ImageBuffer& operator=(const ImageBuffer&) = delete;
@@ -34,13 +35,15 @@ public:
     // writes. True only when the file was written.
     bool write(const char* path, FormatCode code);
 
-    std::array<int, kJpegSlots>& qualityTable() { return quality_; }
-    const std::array<int, kJpegSlots>& qualityTable() const { return quality_; }
+    // The record the JPEG qualities are read from; null: the first-run values.
+    void linkSettings(const Settings* settings) { settings_ = settings ? settings : &Settings::Defaults(); }
+    // The JPEG quality of slot 0 to 3 as a write now takes it.
+    int quality(int slot) const { return settings_->jpegQuality[slot]; }
 
 private:
     ImageHandle image_ = nullptr;
     const ImageDescriptor* descriptor_ = nullptr;
-    std::array<int, kJpegSlots> quality_{};  // the settings' first-run qualities until told
+    const Settings* settings_ = &Settings::Defaults();
 };
 
 }  // namespace zel

@@ -27,10 +27,8 @@ public:
     RegionGrabber(const RegionGrabber&) = delete;
     RegionGrabber& operator=(const RegionGrabber&) = delete;
 
-    // The four JPEG qualities (jpegQuality of the settings), at start and after the settings dialog.
-    void setQualities(const int32_t (&quality)[kJpegSlots]) {
-        for (int slot = 0; slot < kJpegSlots; ++slot) buffer_.qualityTable()[std::size_t(slot)] = quality[slot];
-    }
+    // The record whose JPEG qualities the buffer's writes read.
+    void linkSettings(const Settings* settings) { buffer_.linkSettings(settings); }
 
     // The area's pixels from the snapshot, replacing the image held before; null for an empty
     // area or when the cut fails.

@@ -65,7 +65,7 @@ bool ScreenView::Init(const Settings& s) {
     InitLogFont(&font, "MS UI Gothic", 12);
     labelFont_.reset(CreateFontIndirectA(&font));
     menu_.reset(LoadMenuA(AppInstance(), MAKEINTRESOURCEA(IDR_MENU)));
-    regionGrabber.setQualities(s.jpegQuality);
+    regionGrabber.linkSettings(&s);
     return true;
 }
 

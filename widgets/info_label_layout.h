@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/settings.h"
 #include "shell/rect.h"
 #include "widgets/overlay_geometry.h"
 #include "widgets/text_measurer.h"
@@ -38,9 +39,9 @@ public:
     int32_t textWidth = 0;   // of the widest line
     int32_t textHeight = 0;  // the line heights summed
 
-    // noticeTicks of the settings, read at every show.
-    void linkDuration(const int32_t* noticeTicks) { duration_ = noticeTicks ? noticeTicks : &kDefaultNoticeTicks; }
-    int32_t duration() const { return *duration_; }
+    // The record whose noticeTicks each show reads; null: kDefaultNoticeTicks.
+    void linkSettings(const Settings* settings) { settings_ = settings; }
+    int32_t duration() const { return settings_ ? settings_->noticeTicks : kDefaultNoticeTicks; }
 
     // Takes the text (cut at a whole character to fit the buffer), measures it, sizes the box to
     // the text plus the inset on each side, and applies the edge rule. A line that cannot be
@@ -60,7 +61,7 @@ public:
     Rect box() const { return RectFromSize(x, y, width, height); }
 
 private:
-    const int32_t* duration_ = &kDefaultNoticeTicks;
+    const Settings* settings_ = nullptr;
 };
 
 }  // namespace zel

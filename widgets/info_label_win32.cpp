@@ -5,9 +5,9 @@
 
 namespace zel {
 
-void InfoLabel::init(int inset, const int* noticeTicks, HFONT font, bool drawShadow) {
+void InfoLabel::init(int inset, const Settings* settings, HFONT font, bool drawShadow) {
     geometry.inset = inset;
-    geometry.linkDuration(noticeTicks);
+    geometry.linkSettings(settings);
     font_ = font;
     makeShadowStrips(kLabelStripWidth, kLabelStripHeight);
     geometry.setShadow(drawShadow);

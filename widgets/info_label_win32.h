@@ -16,9 +16,9 @@ namespace zel {
 
 class InfoLabel : public GeometryWidget<InfoLabelLayout> {
 public:
-    // The inset, noticeTicks as the duration, the 480 x 320 strips, the font (not owned) and the
-    // shadow from drawShadow. Called after place.
-    void init(int inset, const int* noticeTicks, HFONT font, bool drawShadow);
+    // The inset, the record whose noticeTicks is the duration, the 480 x 320 strips, the font (not
+    // owned) and the shadow from drawShadow. Called after place.
+    void init(int inset, const Settings* settings, HFONT font, bool drawShadow);
     HFONT font() const { return font_; }
 
     void setText(std::string_view text);

@@ -31,9 +31,9 @@ void OverlayWidgets::init(ScreenView& view, const Settings& settings, HINSTANCE 
     toolPanel.init(&view.selection, settings);
 
     pointerLabel.place(owner);
-    pointerLabel.init(kPointerLabelInset, &settings.noticeTicks, view.labelFont(), settings.drawShadow != 0);
+    pointerLabel.init(kPointerLabelInset, &settings, view.labelFont(), settings.drawShadow != 0);
     noticeLabel.place(owner);
-    noticeLabel.init(kNoticeLabelInset, &settings.noticeTicks, view.labelFont(), settings.drawShadow != 0);
+    noticeLabel.init(kNoticeLabelInset, &settings, view.labelFont(), settings.drawShadow != 0);
 
     // Built once, from the command menu (sub-menu 0 of menu 125); hidden until a right click.
     menuPanel.place(owner);

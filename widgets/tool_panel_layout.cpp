@@ -46,15 +46,10 @@ ToolPanelLayout::ToolPanelLayout(LabelConverter convert) {
     }
 }
 
-void ToolPanelLayout::linkSettings(const int32_t* buttonFlags, const int32_t* cornerSetting) {
-    buttonFlags_ = buttonFlags;
-    corner_ = cornerSetting;
-}
-
 bool ToolPanelLayout::buttonShown(int i) const {
     if (i < 0 || i >= kToolButtonCount) return false;
     if (fixed && i == kToolButtonMinimize) return true;
-    const bool wanted = buttonFlags_ && buttonFlags_[i] != 0;
+    const bool wanted = settings_ && settings_->panelButtons[i] != 0;
     return wanted && (!fixed || fixedMask[i] != 0);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screen/selection.h"
+#include "settings/settings.h"
 #include "shell/rect.h"
 #include "widgets/overlay_geometry.h"
 
@@ -55,10 +56,10 @@ public:
     std::string labels[kToolButtonCount];
     int32_t fixedMask[kToolButtonCount] = {};
 
-    // panelButtons (20 flags) and panelCorner of the settings, read at every use; null: no buttons,
-    // no corner.
-    void linkSettings(const int32_t* buttonFlags, const int32_t* corner);
-    int32_t corner() const { return corner_ ? *corner_ : 0; }
+    // The record whose panelButtons (20 flags) and panelCorner are read at every use; null: no
+    // buttons, no corner.
+    void linkSettings(const Settings* settings) { settings_ = settings; }
+    int32_t corner() const { return settings_ ? settings_->panelCorner : 0; }
 
     bool buttonShown(int i) const;
     // Counts the shown buttons and sizes the panel for them (the caller makes the 24 x 24 strips
@@ -82,8 +83,7 @@ public:
     std::vector<ToolButtonDraw> buttonDraws() const;
 
 private:
-    const int32_t* buttonFlags_ = nullptr;
-    const int32_t* corner_ = nullptr;
+    const Settings* settings_ = nullptr;
 };
 
 }  // namespace zel

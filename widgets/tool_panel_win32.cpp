@@ -29,7 +29,7 @@ ToolPanel::ToolPanel() : GeometryWidget(&ToCp932) {}
 void ToolPanel::init(const SelectionGeometry* selection, const Settings& settings) {
     selection_ = selection;
     geometry.hovered = geometry.pressed = kNoToolButton;
-    geometry.linkSettings(settings.panelButtons, &settings.panelCorner);
+    geometry.linkSettings(&settings);
     geometry.fixed = 0;
     geometry.gap = 0;
     layout();

@@ -16,17 +16,19 @@ constexpr int32_t kScreenH = 800;
 struct Fixture {
     Settings settings = Settings::Defaults();
     SelectionGeometry selection;
-    int32_t buttons[kToolButtonCount] = {};
-    int32_t corner = 3;
+    int32_t (&buttons)[kToolButtonCount] = settings.panelButtons;
+    int32_t& corner = settings.panelCorner;
     ToolPanelLayout panel;
 
     Fixture(int32_t left, int32_t top, int32_t width, int32_t height, std::initializer_list<int> shown) {
         selection.linkSettings(&settings);
         selection.setMaxSize(kScreenW, kScreenH);
         selection.left = left, selection.top = top, selection.width = width, selection.height = height;
+        for (int32_t& b : buttons) b = 0;
+        corner = 3;
         for (int i : shown) buttons[i] = 1;
         panel.placeOnScreen(kScreenW, kScreenH);
-        panel.linkSettings(buttons, &corner);
+        panel.linkSettings(&settings);
         panel.setShadow(true);
         panel.fixed = 1;
         panel.layout();

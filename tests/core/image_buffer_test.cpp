@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -44,7 +45,9 @@ TEST_F(ImageBufferTest, EmptyBufferDoesNothing) {
     EXPECT_FALSE(b.convert(kDepth8Index));
     EXPECT_FALSE(b.write(path("a.bmp").c_str(), kFormatBmp));
     EXPECT_FALSE(fs::exists(path("a.bmp")));
-    EXPECT_EQ(b.qualityTable(), (std::array<int, 4>{80, 60, 40, 20}));
+    // Unlinked, the JPEG qualities are the first-run ones.
+    EXPECT_EQ((std::array<int, 4>{b.quality(0), b.quality(1), b.quality(2), b.quality(3)}),
+              (std::array<int, 4>{80, 60, 40, 20}));
     b.adopt(nullptr);
     EXPECT_TRUE(b.empty());
 }
@@ -77,8 +80,10 @@ TEST_F(ImageBufferTest, WriteByCodeConvertsThenWrites) {
     ASSERT_TRUE(b.convert(kDepth8Index));
     ASSERT_TRUE(b.write(path("a.jpg").c_str(), 0x32));
     EXPECT_EQ(b.handle()->bitCount(), 24);
-    // Slot 2 of the table is the quality used.
-    b.qualityTable()[2] = 95;
+    // Slot 2 of the linked record is the quality used.
+    Settings settings = Settings::Defaults();
+    settings.jpegQuality[2] = 95;
+    b.linkSettings(&settings);
     ASSERT_TRUE(b.write(path("q95.jpg").c_str(), 0x32));
     ASSERT_TRUE(WriteJpeg(*b.handle(), path("ref95.jpg").c_str(), 95));
     EXPECT_EQ(fs::file_size(path("q95.jpg")), fs::file_size(path("ref95.jpg")));
@@ -110,7 +115,7 @@ TEST_F(ImageBufferTest, TypeFromTheFileNameWhenTheCodeHasNone) {
     // The JPEG by name used slot 1's quality.
     ImageBuffer b;
     b.adopt(Gradient(12, 6));
-    ASSERT_TRUE(WriteJpeg(*b.handle(), path("slot1.jpg").c_str(), b.qualityTable()[1]));
+    ASSERT_TRUE(WriteJpeg(*b.handle(), path("slot1.jpg").c_str(), b.quality(1)));
     EXPECT_EQ(fs::file_size(path("shot.jpeg")), fs::file_size(path("slot1.jpg")));
     // And the PNG by name is indexed.
     png_image img;

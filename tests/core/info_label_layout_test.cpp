@@ -30,11 +30,18 @@ public:
     }
 };
 
-InfoLabelLayout Label(int32_t inset, const int32_t* ticks = nullptr) {
+// A record whose noticeTicks is ticks.
+Settings WithTicks(int32_t ticks) {
+    Settings s = Settings::Defaults();
+    s.noticeTicks = ticks;
+    return s;
+}
+
+InfoLabelLayout Label(int32_t inset, const Settings* settings = nullptr) {
     InfoLabelLayout l;
     l.placeOnScreen(kScreenW, kScreenH);
     l.inset = inset;
-    l.linkDuration(ticks);
+    l.linkSettings(settings);
     l.shadow = 1;
     return l;
 }
@@ -166,8 +173,8 @@ TEST(InfoLabelNotice, CentredOnTheSelection) {
     SelectionGeometry s;
     s.left = 10, s.top = 10, s.width = 100, s.height = 50;
     EXPECT_EQ(NoticeCentre(s), (PixelPoint{60, 35}));
-    const int32_t ticks = 4;
-    InfoLabelLayout notice = Label(kNoticeLabelInset, &ticks);
+    const Settings settings = WithTicks(4);
+    InfoLabelLayout notice = Label(kNoticeLabelInset, &settings);
     notice.visible = 0;
     FakeMeasurer m;
     ShowNotice(notice, s, "abcd", m);  // 24 + 12 = 36 x 24
@@ -178,8 +185,8 @@ TEST(InfoLabelNotice, CentredOnTheSelection) {
 }
 
 TEST(InfoLabelCountdown, HidesAfterNoticeTicks) {
-    int32_t ticks = 4;
-    InfoLabelLayout l = Label(kPointerLabelInset, &ticks);
+    Settings settings = WithTicks(4);
+    InfoLabelLayout l = Label(kPointerLabelInset, &settings);
     l.visible = 0;
     l.showTimed();
     EXPECT_EQ(l.visible, 1);
@@ -192,14 +199,14 @@ TEST(InfoLabelCountdown, HidesAfterNoticeTicks) {
     EXPECT_EQ(l.visible, 0);
     EXPECT_FALSE(l.tick());  // a hidden label does not count
     // The setting is read at the next show.
-    ticks = 1;
+    settings.noticeTicks = 1;
     l.showTimed();
     EXPECT_TRUE(l.tick());
 }
 
 TEST(InfoLabelCountdown, ShowRestartsOnlyWhenAsked) {
-    const int32_t ticks = 4;
-    InfoLabelLayout l = Label(kPointerLabelInset, &ticks);
+    const Settings settings = WithTicks(4);
+    InfoLabelLayout l = Label(kPointerLabelInset, &settings);
     FakeMeasurer m;
     l.show(10, 10, false, "a", true, m);
     EXPECT_EQ(l.countdown, 4);
@@ -223,9 +230,8 @@ TEST(InfoLabelCountdown, UnlinkedUsesFourTicks) {
 }
 
 struct ToolNameFixture {
-    int32_t ticks = 4;
-    int32_t flags[kToolButtonCount] = {};
-    int32_t corner = 3;
+    Settings settings = WithTicks(4);
+    int32_t (&flags)[kToolButtonCount] = settings.panelButtons;
     InfoLabelLayout pointerLabel;
     MagnifierGeometry magnifier;
     ToolPanelLayout panel;
@@ -233,12 +239,14 @@ struct ToolNameFixture {
     ToolNameFixture() {
         pointerLabel.placeOnScreen(kScreenW, kScreenH);
         pointerLabel.inset = kPointerLabelInset;
-        pointerLabel.linkDuration(&ticks);
+        pointerLabel.linkSettings(&settings);
         pointerLabel.visible = 0;
         magnifier.placeOnScreen(kScreenW, kScreenH);
+        for (int32_t& flag : flags) flag = 0;
         flags[0] = flags[3] = 1;
+        settings.panelCorner = 3;
         panel.placeOnScreen(kScreenW, kScreenH);
-        panel.linkSettings(flags, &corner);
+        panel.linkSettings(&settings);
         panel.layout();
         panel.moveTo(100, 300);
     }

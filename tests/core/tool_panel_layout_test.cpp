@@ -18,14 +18,16 @@ constexpr int32_t kScreenH = 800;
 constexpr int kFirstRun[] = {0, 3, 6, 11, 17, 19};
 
 struct Panel {
-    int32_t flags[kToolButtonCount] = {};
-    int32_t corner = 3;
+    Settings settings;  // all buttons off, corner 3
+    int32_t (&flags)[kToolButtonCount] = settings.panelButtons;
+    int32_t& corner = settings.panelCorner;
     ToolPanelLayout layout;
 
     explicit Panel(std::initializer_list<int> shown, bool shadow = true) {
+        corner = 3;
         for (int i : shown) flags[i] = 1;
         layout.placeOnScreen(kScreenW, kScreenH);
-        layout.linkSettings(flags, &corner);
+        layout.linkSettings(&settings);
         layout.shadow = shadow;  // the 24 x 24 strips were made
         layout.layout();
     }

@@ -181,11 +181,16 @@ TEST_F(GrabberTest, TheSnapshotIsReadFromMemoryNotThroughADC) {
 }
 
 TEST_F(GrabberTest, QualitiesComeFromTheSettings) {
+    Settings settings = Settings::Defaults();
     const int32_t qualities[kJpegSlots] = {95, 70, 33, 5};
-    view.regionGrabber.setQualities(qualities);
-    const auto& table = view.regionGrabber.buffer().qualityTable();
-    EXPECT_EQ(table[0], 95);
-    EXPECT_EQ(table[3], 5);
+    std::memcpy(settings.jpegQuality, qualities, sizeof qualities);
+    view.regionGrabber.linkSettings(&settings);
+    const ImageBuffer& buffer = view.regionGrabber.buffer();
+    EXPECT_EQ(buffer.quality(0), 95);
+    EXPECT_EQ(buffer.quality(3), 5);
+    // Read at the write, so a change after OK needs no copy.
+    settings.jpegQuality[3] = 60;
+    EXPECT_EQ(buffer.quality(3), 60);
 }
 
 TEST_F(GrabberTest, AutoSelectFindsTheBoxAroundThePointInTheSnapshot) {

@@ -324,7 +324,7 @@ TEST_F(WidgetsTest, LabelBoxFitsItsLinesMeasuredWithTheLabelFont) {
     constexpr int W = 200, H = 100;
     InfoLabel label;
     label.place(owner(W, H));
-    label.init(kPointerLabelInset, &settings.noticeTicks, font.get(), false);
+    label.init(kPointerLabelInset, &settings, font.get(), false);
     // Empty text: a white box of twice the inset with a black frame.
     label.show(20, 20, false, "", true);
     EXPECT_EQ(label.geometry.width, 6);
