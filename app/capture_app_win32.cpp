@@ -34,12 +34,13 @@ bool CaptureApp::Init() {
     imageSaver.hooks.refreshMenuChecks = [this] { widgets.menuPanel.refreshMenuChecks(settings); };
 
     if (!screenView.Init(settings)) return false;
+    regionGrabber.linkSettings(&settings);
     widgets.init(screenView, settings, AppInstance());
     widgets.attach(screenView);
     widgets.menuPanel.refreshMenuChecks(settings);
 
     style = WS_POPUP;
-    leftButtonHeld = 0;
+    pointer = PointerHome{};
     cancelDelayedMinimize = focusGuard = fixedWindow = false;
     // The window is created where Minimize puts it: its first focus runs Restore, whose grab must
     // see the desktop, not the program's own unpainted window.
@@ -63,7 +64,7 @@ bool CaptureApp::OnIdle() {
 }
 
 bool CaptureApp::OnExit() {
-    screenView.releaseMenuAndFont();
+    widgets.releaseMenuAndFont();
     if (!settings.write(AppModuleDirectory())) {
         // Else lost without a word on every run, as in a program folder the user may not write.
         const unsigned long reason = LastSystemError();
@@ -91,7 +92,7 @@ bool CaptureApp::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         // arrow back before every move, and the pointer would flicker between the two.
         POINT p{};
         GetCursorPos(&p);
-        setZoneCursor(PointerZone(pointerState(), pointerFacts(p.x, p.y)), leftButtonHeld != 0);
+        setZoneCursor(PointerZone(pointerState(), pointerFacts(p.x, p.y)), pointer.leftButtonHeld != 0);
         return true;
     }
     if (message == kTrayCallbackMessage) {
@@ -103,6 +104,10 @@ bool CaptureApp::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return false;
     }
     return false;
+}
+
+ImageBuffer* CaptureApp::CaptureSelection() {
+    return regionGrabber.capture(screenView.snapshot(), screenView.selection.bounds());
 }
 
 void CaptureApp::OnDraw(HDC dc) {

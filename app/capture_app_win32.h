@@ -10,6 +10,7 @@
 #include "app/command_table.h"
 #include "app/cursor_table_win32.h"
 #include "output/image_saver.h"
+#include "output/region_grabber_win32.h"
 #include "screen/pointer_logic.h"
 #include "screen/screen_view_win32.h"
 #include "settings/settings.h"
@@ -76,9 +77,10 @@ public:
     Settings settings;
     CursorTable cursors;
     ScreenView screenView;
+    RegionGrabber regionGrabber;
     ImageSaver imageSaver;
     OverlayWidgets widgets;
-    int leftButtonHeld = 0;  // shared with the pointer logic, which takes it as an int
+    PointerHome pointer;
     bool cancelDelayedMinimize = false;
     bool focusGuard = false;
     bool fixedWindow = false;
@@ -90,6 +92,8 @@ private:
     void SetFixedShape();
     PointerState pointerState();
     PointerFacts pointerFacts(int x, int y) const;
+    // The selection's pixels from the snapshot as last taken; null for an empty selection.
+    ImageBuffer* CaptureSelection();
     // A string-table text in a message box over the window, with focusGuard set first.
     void ShowMessage(const char* text);
     // Takes the menu panel's chosen command and runs it (low word not 0).

@@ -8,7 +8,7 @@
 namespace zel {
 
 PointerState CaptureApp::pointerState() {
-    return {screenView.selection, leftButtonHeld, screenView.pointerTarget};
+    return {screenView.selection, pointer.leftButtonHeld, pointer.target};
 }
 
 PointerFacts CaptureApp::pointerFacts(int x, int y) const {
@@ -30,8 +30,8 @@ void CaptureApp::setZoneCursor(int zone, bool buttonHeld) {
 }
 
 void CaptureApp::RunPendingCommand() {
-    const int command = screenView.pendingCommand;
-    screenView.pendingCommand = 0;
+    const int command = pointer.pendingCommand;
+    pointer.pendingCommand = 0;
     if (!PendingCommandRuns(command)) return;
     OnCommand(static_cast<WPARAM>(command));
     POINT p{};
@@ -57,8 +57,9 @@ void CaptureApp::OnMouseMove(int x, int y) {
     if (move.toolName != ToolName::Keep) {
         widgets.showToolName(move.toolName == ToolName::Show, x, y);
     }
-    if (move.positionMagnifier) widgets.positionMagnifier(x, y, move.dragging, false);
-    setZoneCursor(PointerZone(state, facts), leftButtonHeld != 0);
+    if (move.positionMagnifier)
+        widgets.positionMagnifier(x, y, move.dragging, false, pointer.target == PointerTarget::ToolPanel);
+    setZoneCursor(PointerZone(state, facts), pointer.leftButtonHeld != 0);
     if (move.tail.releaseCapture) ReleaseCapture();
     switch (move.tail.label) {
     case SizeLabel::Show: {
@@ -77,15 +78,15 @@ void CaptureApp::OnLButtonUp(int x, int y) {
     const PointerFacts facts = pointerFacts(x, y);
     ReleaseCapture();
     const ReleaseOutcome release = PointerRelease(state, facts, x, y);
-    if (release.menuPanelRelease) screenView.pendingCommand = widgets.menuPanel.chooseAt(x, y);
-    if (release.toolPanelTakeClick) screenView.releasedToolButton = widgets.toolPanel.takeClick();
+    if (release.menuPanelRelease) pointer.pendingCommand = widgets.menuPanel.chooseAt(x, y);
+    if (release.toolPanelTakeClick) pointer.releasedToolButton = widgets.toolPanel.takeClick();
     switch (release.action) {
     case ReleaseAction::RunPendingCommand: RunPendingCommand(); break;
     case ReleaseAction::MinimizeNow: PostMessageA(window, WM_KILLFOCUS, 0, 0); break;
     case ReleaseAction::MinimizeDelayed: ScheduleDelayedCall(kDelayedMinimizeMs); break;
     case ReleaseAction::ToolButton:
-        RunToolButton(screenView.releasedToolButton);
-        screenView.releasedToolButton = -1;
+        RunToolButton(pointer.releasedToolButton);
+        pointer.releasedToolButton = -1;
         break;
     case ReleaseAction::None: break;
     }
@@ -101,7 +102,7 @@ void CaptureApp::OnLButtonDblClk(int x, int y) {
     cancelDelayedMinimize = true;
     screenView.autoSelect(x, y);
     UpdateFixedShape();
-    setZoneCursor(PointerZone(state, facts), leftButtonHeld != 0);
+    setZoneCursor(PointerZone(state, facts), pointer.leftButtonHeld != 0);
     screenView.invalidateOverlays();
 }
 
@@ -116,7 +117,7 @@ void CaptureApp::OnRButtonUp(int x, int y) {
         break;
     }
     case RightRelease::MenuPanelRelease:
-        screenView.pendingCommand = widgets.menuPanel.chooseAt(x, y);
+        pointer.pendingCommand = widgets.menuPanel.chooseAt(x, y);
         RunPendingCommand();
         break;
     case RightRelease::OpenMenuPanel: widgets.menuPanel.openAt(x, y); break;
@@ -130,7 +131,7 @@ void CaptureApp::OnKeyDown(WPARAM virtualKey) {
     switch (key.action) {
     case KeyAction::Nudge:
         screenView.selection.nudge(key.dx, key.dy);
-        widgets.positionMagnifier(0, 0, false, true);
+        widgets.positionMagnifier(0, 0, false, true, pointer.target == PointerTarget::ToolPanel);
         UpdateFixedShape();
         screenView.invalidateOverlays();
         break;

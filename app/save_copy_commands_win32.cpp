@@ -23,7 +23,7 @@ bool CaptureApp::SaveCommand(bool saveAs) {
     if (!imageSaver.settings()) return false;
     // In fixed-window mode the live desktop shows through the ring: save what is there now.
     if (fixedWindow) screenView.grabScreen();
-    ImageBuffer* image = screenView.capture();
+    ImageBuffer* image = CaptureSelection();
     if (!image) return false;  // no selection: nothing to save, nothing to say
 
     focusGuard = saveAs;
@@ -61,7 +61,7 @@ void CaptureApp::CopyCommand(bool reduced) {
     bool failed = false;
     if (!reduced) {
         failed = !area.empty() && !CopyAreaToClipboard(screenView.snapshot(), area);
-    } else if (ImageBuffer* image = screenView.capture()) {
+    } else if (ImageBuffer* image = CaptureSelection()) {
         failed = !CopyImageToClipboard(*image, reduced);
     }
     if (failed) {

@@ -109,7 +109,7 @@ void CaptureApp::OnTrayNotify(LPARAM event) {
     case WM_RBUTTONUP: {
         POINT p;
         if (GetCursorPos(&p))
-            TrackPopupMenu(GetSubMenu(screenView.menu(), 1), TPM_RIGHTBUTTON, p.x, p.y, 0, window, nullptr);
+            TrackPopupMenu(GetSubMenu(widgets.menu(), 1), TPM_RIGHTBUTTON, p.x, p.y, 0, window, nullptr);
         break;
     }
     default: break;

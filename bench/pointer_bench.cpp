@@ -15,7 +15,7 @@ struct Program {
     int32_t& dragThreshold = settings.dragThreshold;
     SelectionGeometry selection;
     int leftButtonHeld = 0;
-    int pointerTarget = kTargetNothing;
+    PointerTarget pointerTarget = PointerTarget::Nothing;
     PointerState state{selection, leftButtonHeld, pointerTarget};
     PointerFacts facts;
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "output/clipboard_copy_win32.h"
+#include "output/region_grabber_win32.h"
 #include "screen/auto_select.h"
 #include "screen/memory_dc_win32.h"
 #include "screen/screen_view_win32.h"
@@ -220,7 +221,10 @@ public:
     }
 
     Settings settings;
+    ImageBuffer* capture() { return grabber.capture(view.snapshot(), view.selection.bounds()); }
+
     ScreenView view;
+    RegionGrabber grabber;
 };
 
 std::vector<int> Clamped(std::vector<int> rows, int height) {
@@ -363,7 +367,7 @@ public:
             const double t0 = Now();
             const bool ok = CopyAreaToClipboard(app_.view.snapshot(), s.bounds());
             const double t1 = Now();
-            ImageBuffer* image = app_.view.capture();
+            ImageBuffer* image = app_.capture();
             if (!ok || !image) return c;
             if (i) full.push_back(t1 - t0);
             c.bytes = image->packedSize();
@@ -377,7 +381,7 @@ public:
             // Through an image instead, in two halves: the cut from the snapshot, then
             // PutClipboardData's part.
             const double t4 = Now();
-            image = app_.view.capture();
+            image = app_.capture();
             const double t5 = Now();
             if (!image || !CopyImageToClipboard(*image, false)) return c;
             const double t6 = Now();
@@ -417,7 +421,7 @@ public:
         }
         for (int i = 0; i < std::max(1, repeat_ / 2) + 1; ++i) {
             const double t0 = Now();
-            ImageBuffer* image = app_.view.capture();
+            ImageBuffer* image = app_.capture();
             const bool ok = image && CopyImageToClipboard(*image, true);
             const double t1 = Now();
             if (!ok) return c;

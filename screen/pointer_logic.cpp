@@ -13,15 +13,16 @@ int64_t Distance(int32_t a, int32_t b) {
 
 }  // namespace
 
-int PointerTargetAt(const SelectionGeometry& selection, bool overToolPanel, bool fixed, int32_t x, int32_t y) {
-    if (overToolPanel) return kTargetToolPanel;
-    if (!fixed && selection.inGrabArea(x, y)) return kTargetGrabArea;
-    return kTargetNothing;
+PointerTarget PointerTargetAt(const SelectionGeometry& selection, bool overToolPanel, bool fixed, int32_t x,
+                              int32_t y) {
+    if (overToolPanel) return PointerTarget::ToolPanel;
+    if (!fixed && selection.inGrabArea(x, y)) return PointerTarget::GrabArea;
+    return PointerTarget::Nothing;
 }
 
-int PointerZone(bool menuOpen, int pointerTarget, bool fixed, int32_t hitCode) {
+int PointerZone(bool menuOpen, PointerTarget pointerTarget, bool fixed, int32_t hitCode) {
     if (menuOpen) return kZoneMenuPanel;
-    if (pointerTarget == kTargetToolPanel) return kZoneToolPanel;
+    if (pointerTarget == PointerTarget::ToolPanel) return kZoneToolPanel;
     if (fixed) return HitOutside;
     return hitCode;
 }
@@ -71,7 +72,7 @@ PressOutcome PointerPress(PointerState& state, const PointerFacts& facts, int32_
 
     SelectionGeometry& selection = state.selection;
     state.pointerTarget = PointerTargetAt(selection, facts.overToolPanel, facts.fixed, x, y);
-    if (state.pointerTarget == kTargetToolPanel) {
+    if (state.pointerTarget == PointerTarget::ToolPanel) {
         out.toolPanelPress = true;
     } else if (!facts.fixed) {
         selection.hitCode = selection.hitTest(x, y);
@@ -111,7 +112,7 @@ MoveOutcome PointerMove(PointerState& state, const PointerFacts& facts, int32_t 
         } else {
             out.positionMagnifier = true;
             out.dragging = true;
-            if (state.pointerTarget == kTargetToolPanel) {
+            if (state.pointerTarget == PointerTarget::ToolPanel) {
                 out.toolPanelHover = true;  // the pressed button stays
             } else if (!facts.fixed) {
                 switch (selection.hitCode) {
@@ -134,7 +135,7 @@ MoveOutcome PointerMove(PointerState& state, const PointerFacts& facts, int32_t 
         } else {
             state.pointerTarget = PointerTargetAt(selection, facts.overToolPanel, facts.fixed, x, y);
             out.toolPanelHover = true;
-            if (state.pointerTarget == kTargetToolPanel) {
+            if (state.pointerTarget == PointerTarget::ToolPanel) {
                 out.toolName = ToolName::Show;
             } else {
                 selection.hitCode = selection.hitTest(x, y);
@@ -156,7 +157,7 @@ ReleaseOutcome PointerRelease(PointerState& state, const PointerFacts& facts, in
     const int gestureZone = PointerZone(state, facts);
     if (facts.menuOpen) {
         out.menuPanelRelease = true;
-    } else if (state.pointerTarget == kTargetToolPanel) {
+    } else if (state.pointerTarget == PointerTarget::ToolPanel) {
         out.toolPanelTakeClick = true;
     } else if (!facts.fixed) {
         state.selection.finishDrag(x, y, PointerStep(facts.shiftDown, facts.gridSize));
@@ -175,7 +176,7 @@ ReleaseOutcome PointerRelease(PointerState& state, const PointerFacts& facts, in
 }
 
 bool PointerDoubleClickSelects(const PointerState& state, const PointerFacts& facts) {
-    if (facts.menuOpen || state.pointerTarget == kTargetToolPanel) return false;
+    if (facts.menuOpen || state.pointerTarget == PointerTarget::ToolPanel) return false;
     return facts.fixed || state.selection.hitCode == HitOutside;
 }
 

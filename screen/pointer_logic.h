@@ -11,10 +11,8 @@
 
 namespace zel {
 
-// What the pointer is over (ScreenView::pointerTarget).
-inline constexpr int kTargetNothing = 0;
-inline constexpr int kTargetGrabArea = 1;
-inline constexpr int kTargetToolPanel = 2;
+// What the pointer is over.
+enum class PointerTarget { Nothing, GrabArea, ToolPanel };
 
 // Pointer zones: 1 to 10 are the selection's hit codes, plus these two.
 inline constexpr int kZoneMenuPanel = 0;
@@ -57,15 +55,24 @@ struct PointerFacts {
     bool autoSelectOnDoubleClick = false;
 };
 
-// The state the handlers keep between messages; each part stays with its owner and is linked here.
-struct PointerState {
-    SelectionGeometry& selection;  // hit code and anchor of the gesture
-    int& leftButtonHeld;           // CaptureApp: set by a press, cleared by the release
-    int& pointerTarget;            // ScreenView
+// What the application keeps of the pointer between messages, all in one place.
+struct PointerHome {
+    int leftButtonHeld = 0;  // set by a press, cleared by the release; the logic takes it as an int
+    PointerTarget target = PointerTarget::Nothing;
+    int releasedToolButton = -1;  // tool button completed by the last release, -1 none
+    int pendingCommand = 0;       // chosen in the menu panel, dispatched after the release
 };
 
-int PointerTargetAt(const SelectionGeometry& selection, bool overToolPanel, bool fixed, int32_t x, int32_t y);
-int PointerZone(bool menuOpen, int pointerTarget, bool fixed, int32_t hitCode);
+// The state the pointer logic works on: the selection's hit code and anchor with the pointer's.
+struct PointerState {
+    SelectionGeometry& selection;  // hit code and anchor of the gesture
+    int& leftButtonHeld;
+    PointerTarget& pointerTarget;
+};
+
+PointerTarget PointerTargetAt(const SelectionGeometry& selection, bool overToolPanel, bool fixed, int32_t x,
+                              int32_t y);
+int PointerZone(bool menuOpen, PointerTarget pointerTarget, bool fixed, int32_t hitCode);
 int PointerZone(const PointerState& state, const PointerFacts& facts);
 // Cursor table entry for a zone; unknown zones get the arrow.
 int ZoneCursor(int zone, bool buttonHeld, bool magnifierSnap);

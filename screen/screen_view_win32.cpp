@@ -56,16 +56,8 @@ bool ScreenView::Init(const Settings& s) {
     selection.hitCode = HitOutside;
     selection.setMaxSize(screenWidth_, screenHeight_);
 
-    pointerTarget = 0;
-    releasedToolButton = -1;
-    pendingCommand = 0;
     fixed = false;
 
-    LOGFONTA font;
-    InitLogFont(&font, "MS UI Gothic", 12);
-    labelFont_.reset(CreateFontIndirectA(&font));
-    menu_.reset(LoadMenuA(AppInstance(), MAKEINTRESOURCEA(IDR_MENU)));
-    regionGrabber.linkSettings(&s);
     return true;
 }
 
@@ -130,7 +122,6 @@ void ScreenView::setFixed(bool on, const Rect& panelArea, bool panelShown) {
     if (SetWindowRgn(window, shape.get(), TRUE)) (void)shape.release();
 }
 
-ImageBuffer* ScreenView::capture() { return regionGrabber.capture(snapshot_, selection.bounds()); }
 
 PixelView ScreenView::snapshotPixels() const {
     PixelView pixels;
@@ -156,13 +147,7 @@ void ScreenView::autoSelect(int x, int y) {
     selection.anchorY = found->top;
 }
 
-void ScreenView::releaseMenuAndFont() {
-    labelFont_.reset();
-    menu_.reset();
-}
-
 void ScreenView::release() {
-    releaseMenuAndFont();
     snapshot_.Release();
     displayDC_.reset();
 }

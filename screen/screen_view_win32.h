@@ -6,8 +6,6 @@
 
 #include <vector>
 
-#include "output/image_buffer.h"
-#include "output/region_grabber_win32.h"
 #include "screen/auto_select.h"
 #include "screen/overlay_win32.h"
 #include "screen/selection_win32.h"
@@ -45,8 +43,6 @@ public:
     void setFixed(bool on, const Rect& panelArea = {}, bool panelShown = true);
     void release();
 
-    // The selection's pixels from the snapshot as last taken; null for an empty selection.
-    ImageBuffer* capture();
     // Sets the selection to the box found around (x, y) in the snapshot; unchanged when the
     // point is off the screen or no box is found.
     void autoSelect(int x, int y);
@@ -57,17 +53,9 @@ public:
     const DibSection& snapshot() const { return snapshot_; }
     // The snapshot's memory as the automatic selection's scans read it.
     PixelView snapshotPixels() const;
-    HMENU menu() const { return menu_.get(); }
-    HFONT labelFont() const { return labelFont_.get(); }
-    void releaseMenuAndFont();
     OverlayList& overlays() { return overlays_; }
 
     Selection selection;
-    RegionGrabber regionGrabber;
-
-    int pointerTarget = 0;        // 0 nothing, 1 the selection's grab area, 2 the tool panel
-    int releasedToolButton = -1;  // tool button completed by the last release, -1 none
-    int pendingCommand = 0;       // chosen in the menu panel, dispatched after the release
     bool fixed = false;
 
 private:
@@ -77,8 +65,6 @@ private:
     // order of these two does not matter for their destruction.
     OwnedDC displayDC_;
     DibSection snapshot_;
-    OwnedMenu menu_;
-    OwnedFont labelFont_;
     OverlayList overlays_;
 };
 

@@ -1,5 +1,6 @@
 #include "widgets/overlay_widgets_win32.h"
 
+#include "resources/resource_ids.h"
 #include "screen/pointer_logic.h"
 #include "shell/draw_helpers_win32.h"
 #include "widgets/screen_labels.h"
@@ -21,6 +22,10 @@ void SourceOutline::draw(HDC dc) {
 void OverlayWidgets::init(ScreenView& view, const Settings& settings, HINSTANCE instance) {
     view_ = &view;
     settings_ = &settings;
+    LOGFONTA font;
+    InitLogFont(&font, "MS UI Gothic", 12);
+    labelFont_.reset(CreateFontIndirectA(&font));
+    menu_.reset(LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MENU)));
     const OverlayOwner owner = OwnerOf(view);
 
     magnifier.place(owner);
@@ -31,18 +36,23 @@ void OverlayWidgets::init(ScreenView& view, const Settings& settings, HINSTANCE 
     toolPanel.init(&view.selection, settings);
 
     pointerLabel.place(owner);
-    pointerLabel.init(kPointerLabelInset, &settings, view.labelFont(), settings.drawShadow != 0);
+    pointerLabel.init(kPointerLabelInset, &settings, labelFont(), settings.drawShadow != 0);
     noticeLabel.place(owner);
-    noticeLabel.init(kNoticeLabelInset, &settings, view.labelFont(), settings.drawShadow != 0);
+    noticeLabel.init(kNoticeLabelInset, &settings, labelFont(), settings.drawShadow != 0);
 
     // Built once, from the command menu (sub-menu 0 of menu 125); hidden until a right click.
     menuPanel.place(owner);
-    menuPanel.build(GetSubMenu(view.menu(), 0));
+    menuPanel.build(GetSubMenu(menu(), 0));
     menuPanel.setShadow(settings.drawShadow != 0);
 
     for (UnlessFixed* gate : {&magnifierDrawn_, &noticeDrawn_, &pointerLabelDrawn_, &menuPanelDrawn_})
         gate->link(&view.fixed);
     sourceOutline_.link(&settings);
+}
+
+void OverlayWidgets::releaseMenuAndFont() {
+    labelFont_.reset();
+    menu_.reset();
 }
 
 void OverlayWidgets::applySettings(const Settings& settings) {
@@ -62,11 +72,11 @@ void OverlayWidgets::attach(ScreenView& view) {
         view.overlays().add(*o);
 }
 
-void OverlayWidgets::positionMagnifier(int px, int py, bool dragging, bool keyboard) {
+void OverlayWidgets::positionMagnifier(int px, int py, bool dragging, bool keyboard, bool overToolPanel) {
     if (!view_ || !settings_) return;
     MagnifierFacts facts;
     facts.menuPanelShown = menuPanel.visible();
-    facts.overToolPanel = view_->pointerTarget == kTargetToolPanel;
+    facts.overToolPanel = overToolPanel;
     facts.fixed = view_->fixed;
     facts.snap = settings_->magnifierSnap != 0;
     magnifier.geometry.position(view_->selection, facts, px, py, dragging, keyboard);

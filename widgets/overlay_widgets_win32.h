@@ -10,6 +10,7 @@
 #include "screen/overlay_win32.h"
 #include "screen/screen_view_win32.h"
 #include "settings/settings.h"
+#include "shell/gdi_owner_win32.h"
 #include "shell/rect.h"
 #include "widgets/info_label_win32.h"
 #include "widgets/magnifier_win32.h"
@@ -52,6 +53,13 @@ private:
 // The five widgets. They are constructed in the order below; they are drawn as: tool panel,
 // magnifier, notice label, source outline, pointer label, menu panel (later ones on top).
 struct OverlayWidgets {
+private:
+    // The program's menu (resource 125: the command menu and the tray's) and the labels' font, made
+    // by init; declared first, so they outlive the widgets that use them.
+    OwnedMenu menu_;
+    OwnedFont labelFont_;
+
+public:
     Magnifier magnifier;
     ToolPanel toolPanel;
     InfoLabel pointerLabel;
@@ -65,13 +73,16 @@ struct OverlayWidgets {
     // After the screen view's Init: each widget placed on it, linked and sized from the settings
     // (the record outlives the widgets' use of it), then the shadow as drawShadow decides.
     void init(ScreenView& view, const Settings& settings, HINSTANCE instance);
+    HMENU menu() const { return menu_.get(); }
+    HFONT labelFont() const { return labelFont_.get(); }
+    void releaseMenuAndFont();
     // After the settings changed: sizes, button set, visibility and shadows again; positions stay.
     void applySettings(const Settings& settings);
     // Puts them into the screen view's list in drawing order.
     void attach(ScreenView& view);
 
     // Follows the pointer, or centres on the selection's corner (keyboard, snapping, dragging).
-    void positionMagnifier(int px, int py, bool dragging, bool keyboard);
+    void positionMagnifier(int px, int py, bool dragging, bool keyboard, bool overToolPanel = false);
     // showLabel: text, place, countdown restarted when `restart`, shown.
     void showLabel(InfoLabel& label, int x, int y, bool centred, std::string_view text, bool restart);
     // With `show`: the hovered button's name at the pointer, the magnifier hidden; without: the

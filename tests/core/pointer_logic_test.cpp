@@ -26,19 +26,19 @@ TEST(PointerZone, EveryHitCodeInEveryState) {
     struct State {
         const char* name;
         bool menuOpen;
-        int target;
+        PointerTarget target;
         bool fixed;
         int zoneOrHit;  // -1: the hit code itself
     };
     const State states[] = {
-        {"normal, over nothing", false, kTargetNothing, false, -1},
-        {"normal, grab area", false, kTargetGrabArea, false, -1},
-        {"menu panel open", true, kTargetGrabArea, false, kZoneMenuPanel},
-        {"menu panel open over the tool panel", true, kTargetToolPanel, true, kZoneMenuPanel},
-        {"tool panel", false, kTargetToolPanel, false, kZoneToolPanel},
-        {"tool panel in fixed mode", false, kTargetToolPanel, true, kZoneToolPanel},
-        {"fixed mode", false, kTargetNothing, true, HitOutside},
-        {"fixed mode, stale grab target", false, kTargetGrabArea, true, HitOutside},
+        {"normal, over nothing", false, PointerTarget::Nothing, false, -1},
+        {"normal, grab area", false, PointerTarget::GrabArea, false, -1},
+        {"menu panel open", true, PointerTarget::GrabArea, false, kZoneMenuPanel},
+        {"menu panel open over the tool panel", true, PointerTarget::ToolPanel, true, kZoneMenuPanel},
+        {"tool panel", false, PointerTarget::ToolPanel, false, kZoneToolPanel},
+        {"tool panel in fixed mode", false, PointerTarget::ToolPanel, true, kZoneToolPanel},
+        {"fixed mode", false, PointerTarget::Nothing, true, HitOutside},
+        {"fixed mode, stale grab target", false, PointerTarget::GrabArea, true, HitOutside},
     };
     for (const State& s : states) {
         for (int32_t hit = HitOutside; hit <= HitTopRight; ++hit) {
@@ -130,7 +130,7 @@ protected:
     int32_t& dragThreshold = settings.dragThreshold;
     SelectionGeometry selection;
     int leftButtonHeld = 0;
-    int pointerTarget = kTargetNothing;
+    PointerTarget pointerTarget = PointerTarget::Nothing;
     PointerState state{selection, leftButtonHeld, pointerTarget};
     PointerFacts facts;
 };
@@ -278,7 +278,7 @@ TEST_F(Gesture, AClickOutsideMinimizesAtOnceOrLater) {
         SCOPED_TRACE(autoSelect ? "autoSelectOnDoubleClick on" : "off");
         facts.autoSelectOnDoubleClick = autoSelect;
         press(900, 600);
-        EXPECT_EQ(pointerTarget, kTargetNothing);
+        EXPECT_EQ(pointerTarget, PointerTarget::Nothing);
         const ReleaseOutcome r = release(900, 600);
         EXPECT_EQ(box(), (Box{200, 200, 100, 80}));
         EXPECT_EQ(r.action, autoSelect ? ReleaseAction::MinimizeDelayed : ReleaseAction::MinimizeNow);
@@ -291,7 +291,7 @@ TEST_F(Gesture, AClickInsideTheGrabAreaNeverMinimizes) {
     press(250, 240);
     EXPECT_EQ(release(250, 240).action, ReleaseAction::None);
     press(190, 190);  // grab area, top-left handle
-    EXPECT_EQ(pointerTarget, kTargetGrabArea);
+    EXPECT_EQ(pointerTarget, PointerTarget::GrabArea);
     EXPECT_EQ(release(190, 190).action, ReleaseAction::None);
 }
 
@@ -339,16 +339,16 @@ TEST_F(Gesture, AReleaseWithoutAPressFarOutsideDoesNotMinimize) {
 }
 
 TEST_F(Gesture, DoubleClickSelectsOnlyOutsideOrInFixedMode) {
-    struct Row { const char* name; bool menu, fixed; int target; int32_t hit; bool selects; };
+    struct Row { const char* name; bool menu, fixed; PointerTarget target; int32_t hit; bool selects; };
     const Row rows[] = {
-        {"outside", false, false, kTargetNothing, HitOutside, true},
-        {"grab area but outside code", false, false, kTargetGrabArea, HitOutside, true},
-        {"inside the selection", false, false, kTargetGrabArea, HitInside, false},
-        {"on a handle", false, false, kTargetGrabArea, HitTopLeft, false},
-        {"menu panel open", true, false, kTargetNothing, HitOutside, false},
-        {"tool panel", false, false, kTargetToolPanel, HitOutside, false},
-        {"fixed mode, any code", false, true, kTargetNothing, HitInside, true},
-        {"fixed mode, tool panel", false, true, kTargetToolPanel, HitOutside, false},
+        {"outside", false, false, PointerTarget::Nothing, HitOutside, true},
+        {"grab area but outside code", false, false, PointerTarget::GrabArea, HitOutside, true},
+        {"inside the selection", false, false, PointerTarget::GrabArea, HitInside, false},
+        {"on a handle", false, false, PointerTarget::GrabArea, HitTopLeft, false},
+        {"menu panel open", true, false, PointerTarget::Nothing, HitOutside, false},
+        {"tool panel", false, false, PointerTarget::ToolPanel, HitOutside, false},
+        {"fixed mode, any code", false, true, PointerTarget::Nothing, HitInside, true},
+        {"fixed mode, tool panel", false, true, PointerTarget::ToolPanel, HitOutside, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -366,7 +366,7 @@ TEST_F(Gesture, ToolPanelGestureLeavesTheSelectionAlone) {
     facts.overToolPanel = true;
     const PressOutcome p = press(250, 240);  // the panel may lie over the selection
     EXPECT_TRUE(p.toolPanelPress);
-    EXPECT_EQ(pointerTarget, kTargetToolPanel);
+    EXPECT_EQ(pointerTarget, PointerTarget::ToolPanel);
     EXPECT_EQ(zone(), kZoneToolPanel);
     const MoveOutcome m = move(260, 260);
     EXPECT_TRUE(m.toolPanelHover);
@@ -382,10 +382,10 @@ TEST_F(Gesture, ToolPanelGestureLeavesTheSelectionAlone) {
 TEST_F(Gesture, OpenMenuPanelTakesPressMoveAndRelease) {
     select(200, 200, 100, 80);
     facts.menuOpen = true;
-    pointerTarget = kTargetGrabArea;
+    pointerTarget = PointerTarget::GrabArea;
     selection.hitCode = HitInside;
     press(250, 240);
-    EXPECT_EQ(pointerTarget, kTargetGrabArea) << "the press does not look at the selection";
+    EXPECT_EQ(pointerTarget, PointerTarget::GrabArea) << "the press does not look at the selection";
     const MoveOutcome m = move(600, 600);
     EXPECT_TRUE(m.menuPanelMove);
     EXPECT_FALSE(m.positionMagnifier);
@@ -399,7 +399,7 @@ TEST_F(Gesture, FixedModeClicksAskForTheMinimizeAndKeepTheSelection) {
     select(200, 200, 100, 80);
     facts.fixed = true;
     press(250, 240);
-    EXPECT_EQ(pointerTarget, kTargetNothing);
+    EXPECT_EQ(pointerTarget, PointerTarget::Nothing);
     EXPECT_EQ(selection.hitCode, HitOutside) << "no hit test in fixed mode";
     const MoveOutcome m = move(260, 250);
     EXPECT_FALSE(m.tail.releaseCapture) << "the press keeps its capture while the button is down";
@@ -411,7 +411,8 @@ TEST_F(Gesture, FixedModeClicksAskForTheMinimizeAndKeepTheSelection) {
 TEST(PointerMoveFixed, CaptureWithoutTheButtonIsKeptOnlyOverTheToolPanel) {
     SelectionGeometry selection;
     selection.setMaxSize(kScreenW, kScreenH);
-    int held = 0, target = kTargetNothing;
+    int held = 0;
+    PointerTarget target = PointerTarget::Nothing;
     PointerState state{selection, held, target};
     PointerFacts facts;
     facts.fixed = true;
@@ -434,7 +435,7 @@ TEST_F(Gesture, HoverStoresTheHitCodeAndHidesTheToolName) {
     select(200, 200, 100, 80);
     MoveOutcome m = move(305, 285);
     EXPECT_EQ(selection.hitCode, HitBottomRight);
-    EXPECT_EQ(pointerTarget, kTargetGrabArea);
+    EXPECT_EQ(pointerTarget, PointerTarget::GrabArea);
     EXPECT_EQ(m.toolName, ToolName::Hide);
     EXPECT_TRUE(m.toolPanelHover) << "the panel hears every move, to drop its hover";
     EXPECT_TRUE(m.positionMagnifier);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/resource_ids.h"
 #include "screen/memory_dc_win32.h"
 #include "screen/screen_view_win32.h"
 #include "settings/format_select.h"
@@ -75,13 +76,15 @@ protected:
         settings.defaults("C:\\");
         ASSERT_TRUE(view.Init(settings));
         panel.place(OwnerOf(view));
-        commandMenu = GetSubMenu(view.menu(), 0);
+        menu.reset(LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MENU)));
+        commandMenu = GetSubMenu(menu.get(), 0);
         ASSERT_NE(commandMenu, nullptr);
         panel.build(commandMenu);
     }
     TestApp app;
     Settings settings;
     ScreenView view;
+    OwnedMenu menu;  // as the widgets hold it
     MenuPanel panel;
     HMENU commandMenu = nullptr;
 };
@@ -89,7 +92,7 @@ protected:
 TEST_F(MenuPanelTest, TreeReadFromTheResourceIsTheScriptsTree) {
     const std::vector<MenuEntry> script = test::ProgramMenu(125);
     ASSERT_FALSE(script.empty());
-    ExpectSameTree(ReadMenuEntries(view.menu()), script, "menu 125");
+    ExpectSameTree(ReadMenuEntries(menu.get()), script, "menu 125");
 
     // The panel: 22 rows, 5 separators, the one submenu first with 15 rows and 2 separators.
     ASSERT_EQ(panel.items().size(), 22u);
@@ -151,7 +154,7 @@ TEST_F(MenuPanelTest, WindowSystemsMenuCarriesThePanelsMarksAfterARefresh) {
     panel.setCheck(40055, true);
     panel.setCheck(12345, true);
     EXPECT_EQ(CheckedIds(panel), before);
-    EXPECT_FALSE(MenuChecked(view.menu(), 40055));
+    EXPECT_FALSE(MenuChecked(menu.get(), 40055));
 }
 
 TEST_F(MenuPanelTest, MeasuredOnceInTheMenuFont) {

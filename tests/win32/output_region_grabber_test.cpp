@@ -68,9 +68,12 @@ protected:
         view.selection.height = h;
     }
 
+    ImageBuffer* capture() { return grabber.capture(view.snapshot(), view.selection.bounds()); }
+
     TestApp app;
     Settings settings;
     ScreenView view;
+    RegionGrabber grabber;
     int width = 0;
     int height = 0;
 };
@@ -121,7 +124,7 @@ TEST_F(GrabberTest, CutCopiesTheSelectedPixelsExactlyBottomUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         select(c.left, c.top, c.w, c.h);
-        ImageBuffer* buffer = view.capture();
+        ImageBuffer* buffer = capture();
         ASSERT_NE(buffer, nullptr);
         ExpectExactCut(*buffer, c.left, c.top, c.w, c.h);
     }
@@ -130,7 +133,7 @@ TEST_F(GrabberTest, CutCopiesTheSelectedPixelsExactlyBottomUp) {
 TEST_F(GrabberTest, CutOwnsItsPixelsAfterTheSnapshotChanges) {
     paintPattern();
     select(10, 20, 30, 40);
-    ImageBuffer* buffer = view.capture();
+    ImageBuffer* buffer = capture();
     ASSERT_NE(buffer, nullptr);
     paint(std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height), 0x00FFFFFF));
     ExpectExactCut(*buffer, 10, 20, 30, 40);
@@ -153,11 +156,11 @@ TEST_F(GrabberTest, EmptyOrOutsideSelectionGivesNoneAndDropsTheOldImage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         select(1, 1, 4, 4);
-        ASSERT_NE(view.capture(), nullptr);
+        ASSERT_NE(capture(), nullptr);
         select(c.left, c.top, c.w, c.h);
-        EXPECT_EQ(view.capture(), nullptr);
-        EXPECT_TRUE(view.regionGrabber.buffer().empty());
-        EXPECT_EQ(view.regionGrabber.buffer().packedSize(), 0u);
+        EXPECT_EQ(capture(), nullptr);
+        EXPECT_TRUE(grabber.buffer().empty());
+        EXPECT_EQ(grabber.buffer().packedSize(), 0u);
     }
 }
 
@@ -175,7 +178,7 @@ TEST_F(GrabberTest, TheSnapshotIsReadFromMemoryNotThroughADC) {
     view.grabScreen();
     paintPattern();
     select(3, 4, 5, 6);
-    ImageBuffer* buffer = view.capture();
+    ImageBuffer* buffer = capture();
     ASSERT_NE(buffer, nullptr);
     ExpectExactCut(*buffer, 3, 4, 5, 6);
 }
@@ -184,8 +187,8 @@ TEST_F(GrabberTest, QualitiesComeFromTheSettings) {
     Settings settings = Settings::Defaults();
     const int32_t qualities[kJpegSlots] = {95, 70, 33, 5};
     std::memcpy(settings.jpegQuality, qualities, sizeof qualities);
-    view.regionGrabber.linkSettings(&settings);
-    const ImageBuffer& buffer = view.regionGrabber.buffer();
+    grabber.linkSettings(&settings);
+    const ImageBuffer& buffer = grabber.buffer();
     EXPECT_EQ(buffer.quality(0), 95);
     EXPECT_EQ(buffer.quality(3), 5);
     // Read at the write, so a change after OK needs no copy.
