@@ -16,7 +16,7 @@ CaptureApp& App() { return *static_cast<CaptureApp*>(theApp); }
 bool CaptureApp::Init() {
     firstRun = false;
     if (!settings.read(AppModuleDirectory())) {
-        settings.defaults(AppModuleDirectory());
+        settings.resetToFirstRun(AppModuleDirectory());
         firstRun = true;
     }
     cursors.load(AppInstance());

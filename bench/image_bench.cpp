@@ -318,7 +318,7 @@ bool ReadBmp(const std::string& path, Rgb8& out) {
     return true;
 }
 
-std::size_t CountColours(const Rgb8& src, std::size_t stopAt) {
+std::size_t CountColors(const Rgb8& src, std::size_t stopAt) {
     std::vector<std::uint8_t> seen(1 << 21);
     std::size_t n = 0;
     for (std::size_t i = 0; i < src.rgb.size() && n <= stopAt; i += 3) {
@@ -450,7 +450,7 @@ int main(int argc, char** argv) {
             } else {
                 r.ref.psnr = -1;
             }
-            if (CountColours(src, 256) <= 256 && !std::isinf(r.ours.psnr)) r.goal = false, r.why += " not exact";
+            if (CountColors(src, 256) <= 256 && !std::isinf(r.ours.psnr)) r.goal = false, r.why += " not exact";
             if (r.ref.size && r.ours.psnr < r.ref.psnr) r.goal = false, r.why += " PSNR";
             Keep(keepDir, stem, ".png8.png", p);
             rows.push_back(r);

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "screen/memory_dc_win32.h"
+#include "shell/gdi_owner_win32.h"
 #include "screen/screen_view_win32.h"
 #include "settings/settings.h"
 #include "shell/core_app_win32.h"
@@ -35,7 +35,7 @@ double Median(std::vector<double> v) {
 int main() {
     BenchApp app;
     zel::Settings settings;
-    settings.defaults("C:\\");
+    settings.resetToFirstRun("C:\\");
     zel::ScreenView view;
     if (!view.Init(settings)) return 1;
     app.view = &view;
@@ -89,7 +89,7 @@ int main() {
         HDC screen = GetDC(nullptr);
         zel::OwnedBitmap target(CreateCompatibleBitmap(screen, W, H));
         ReleaseDC(nullptr, screen);
-        zel::MemoryDC dc;
+        zel::SelectedDC dc;
         dc.attach(app.backBuffer.dc(), target.get());
         for (int i = 0; i < 30; ++i) {
             const auto t0 = Clock::now();

@@ -11,7 +11,7 @@ namespace zel {
 namespace {
 
 struct Program {
-    Settings settings = Settings::Defaults();
+    Settings settings = Settings::FirstRunValues();
     int32_t& dragThreshold = settings.dragThreshold;
     SelectionGeometry selection;
     int leftButtonHeld = 0;

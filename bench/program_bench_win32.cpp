@@ -23,7 +23,7 @@
 #include "output/clipboard_copy_win32.h"
 #include "output/region_grabber_win32.h"
 #include "screen/auto_select.h"
-#include "screen/memory_dc_win32.h"
+#include "shell/gdi_owner_win32.h"
 #include "screen/screen_view_win32.h"
 #include "settings/settings.h"
 #include "shell/core_app_win32.h"
@@ -136,7 +136,7 @@ public:
 private:
     int width_;
     OwnedBitmap bitmap_;
-    MemoryDC memory_;
+    SelectedDC memory_;
     uint32_t* bits_ = nullptr;
 };
 
@@ -190,7 +190,7 @@ private:
 class BenchApp : public CoreApp {
 public:
     bool Init() override {
-        settings.defaults("C:\\");
+        settings.resetToFirstRun("C:\\");
         if (!view.Init(settings)) return false;
         style = WS_POPUP;
         x = y = -16;
@@ -284,7 +284,7 @@ public:
 
     double referenceBlt() {
         OwnedBitmap target(CreateCompatibleBitmap(app_.view.displayDC(), w_, h_));
-        MemoryDC memory;
+        SelectedDC memory;
         memory.attach(app_.view.displayDC(), target.get());
         std::vector<double> t;
         for (int i = 0; i < std::max(repeat_, 5); ++i) {

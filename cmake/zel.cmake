@@ -2,9 +2,15 @@
 #
 # Each layer folder gets zel_<folder> (portable core, both builds) and zel_<folder>_win32 (Win32
 # build only), made on the first file added. A library's include directory holds links to its own
-# folder, the folders below it and resources/ (identifiers only), never to a higher one.
+# folder, the folders below it and resources/ (identifiers and art data only), never to a higher
+# one; resources/ itself sees only itself.
 
 function(zel_make_layer_include_dirs)
+  # resources/ is the bottom: its own view holds nothing but itself (the art generator's).
+  set(dir ${CMAKE_BINARY_DIR}/layers/resources)
+  file(REMOVE_RECURSE ${dir})
+  file(MAKE_DIRECTORY ${dir})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/resources ${dir}/resources SYMBOLIC)
   set(seen resources)
   foreach(layer ${ZEL_LAYERS})
     list(APPEND seen ${layer})

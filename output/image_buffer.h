@@ -36,14 +36,14 @@ public:
     bool write(const char* path, FormatCode code);
 
     // The record the JPEG qualities are read from; null: the first-run values.
-    void linkSettings(const Settings* settings) { settings_ = settings ? settings : &Settings::Defaults(); }
+    void linkSettings(const Settings* settings) { settings_ = settings ? settings : &Settings::FirstRunValues(); }
     // The JPEG quality of slot 0 to 3 as a write now takes it.
     int quality(int slot) const { return settings_->jpegQuality[slot]; }
 
 private:
     ImageHandle image_ = nullptr;
     const ImageDescriptor* descriptor_ = nullptr;
-    const Settings* settings_ = &Settings::Defaults();
+    const Settings* settings_ = &Settings::FirstRunValues();
 };
 
 }  // namespace zel

@@ -145,7 +145,7 @@ bool Image::to8() {
         return true;
     }
     const std::ptrdiff_t srcStep = -static_cast<std::ptrdiff_t>(stride_);
-    const ColourReducer reducer(BgrRows{row(0), srcStep, width_, height_});
+    const ColorReducer reducer(BgrRows{row(0), srcStep, width_, height_});
     const Palette& palette = reducer.palette();
     std::uint32_t headerSize = 0, pixelSize = 0;
     std::size_t stride = 0;
@@ -153,7 +153,7 @@ bool Image::to8() {
     if (!block) return false;
     std::uint8_t* table = block.get() + kHeaderBytes;
     for (int i = 0; i < palette.count; ++i) {
-        const Rgb& c = palette.colours[std::size_t(i)];
+        const Rgb& c = palette.colors[std::size_t(i)];
         table[4 * i] = c.b, table[4 * i + 1] = c.g, table[4 * i + 2] = c.r, table[4 * i + 3] = 0;
     }
     std::uint8_t* top = block.get() + headerSize + std::size_t(height_ - 1) * stride;

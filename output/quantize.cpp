@@ -24,9 +24,9 @@ constexpr int kMaxMovePasses = 50;
 // a greedy merge of the pair that adds the least squared error, which keeps rare colours apart far
 // better than splitting boxes. Its time grows faster than the square of the count (half a second
 // at 3600 colours); above this, box splitting followed by the polish does as well.
-constexpr std::size_t kMaxMergeColours = 1024;
+constexpr std::size_t kMaxMergeColors = 1024;
 // Up to this many colours the palette is polished on the cost of whole colours (swaps and moves).
-constexpr std::size_t kMaxPolishColours = 4096;
+constexpr std::size_t kMaxPolishColors = 4096;
 // Palette colours are merged while the image stays above this PSNR (squared error over the three
 // channels): far beyond what anyone sees, and screenshots of a few hundred colours come out at a
 // fraction of them.
@@ -54,8 +54,8 @@ struct Centre {
 // it; a grainy photo has a million colours but only a few candidates per cube.
 class CellNearest {
 public:
-    explicit CellNearest(const std::vector<Centre>& colours) : start_(kCubes, -1) {
-        for (const Centre& c : colours) {
+    explicit CellNearest(const std::vector<Centre>& colors) : start_(kCubes, -1) {
+        for (const Centre& c : colors) {
             r_.push_back(int(c.c[0]));
             g_.push_back(int(c.c[1]));
             b_.push_back(int(c.c[2]));
@@ -262,9 +262,9 @@ bool SplitBox(std::vector<Sample>& s, const Box& box, Box& left, Box& right) {
     return true;
 }
 
-std::vector<Centre> MedianCut(std::vector<Sample>& s, std::size_t maxColours) {
+std::vector<Centre> MedianCut(std::vector<Sample>& s, std::size_t maxColors) {
     std::vector<Box> boxes{{0, s.size(), MomentsOf(s, 0, s.size()).sse()}};
-    while (boxes.size() < maxColours) {
+    while (boxes.size() < maxColors) {
         std::size_t pick = boxes.size();
         double worst = 0;
         for (std::size_t i = 0; i < boxes.size(); ++i)
@@ -305,7 +305,7 @@ void RepairPartners(const std::vector<char>& alive, std::vector<std::uint32_t>& 
 
 // Ward's agglomeration: merges the pair of clusters whose merge adds the least weighted squared
 // error until maxColours remain. Each cluster remembers its cheapest partner.
-std::vector<Centre> WardMerge(const std::vector<Sample>& s, std::size_t maxColours) {
+std::vector<Centre> WardMerge(const std::vector<Sample>& s, std::size_t maxColors) {
     const std::size_t n = s.size();
     std::vector<double> w(n), r(n), g(n), b(n), best(n);
     std::vector<std::uint32_t> partner(n);
@@ -324,7 +324,7 @@ std::vector<Centre> WardMerge(const std::vector<Sample>& s, std::size_t maxColou
             }
     };
     for (std::size_t i = 0; i < n; ++i) findPartner(i);
-    for (std::size_t count = n; count > maxColours; --count) {
+    for (std::size_t count = n; count > maxColors; --count) {
         std::size_t i = 0;
         double lowest = std::numeric_limits<double>::max();
         for (std::size_t k = 0; k < n; ++k)
@@ -561,12 +561,12 @@ void MoveSamples(const std::vector<Sample>& s, std::vector<Centre>& centres, int
 // Merges palette colours while the squared error of the whole image stays within budget, cheapest
 // merge first. Near-exact palettes of screenshots with a few hundred colours keep dozens of colours
 // for a handful of pixels each; each costs the file far more than the error it saves.
-void MergeWithinBudget(const std::vector<Sample>& s, std::vector<Centre>& colours, double budget) {
-    const std::size_t k = colours.size();
+void MergeWithinBudget(const std::vector<Sample>& s, std::vector<Centre>& colors, double budget) {
+    const std::size_t k = colors.size();
     if (k < 2) return;
     std::vector<Cluster> cl(k);
     {
-        CellNearest nearest(colours);
+        CellNearest nearest(colors);
         for (const Sample& x : s) cl[nearest(int(x.c[0]), int(x.c[1]), int(x.c[2]))].add(x, 1);
     }
     std::vector<double> cost(k);
@@ -574,7 +574,7 @@ void MergeWithinBudget(const std::vector<Sample>& s, std::vector<Centre>& colour
     for (std::size_t j = 0; j < k; ++j) {
         const Cluster& c = cl[j];
         double t = c.q;
-        for (int a = 0; a < 3; ++a) t += colours[j].c[a] * (c.w * colours[j].c[a] - 2 * c.s[a]);
+        for (int a = 0; a < 3; ++a) t += colors[j].c[a] * (c.w * colors[j].c[a] - 2 * c.s[a]);
         cost[j] = std::max(0.0, t);
         total += cost[j];
     }
@@ -627,7 +627,7 @@ void MergeWithinBudget(const std::vector<Sample>& s, std::vector<Centre>& colour
         total += best[a];
         cl[a] = merged(a, b);
         cost[a] = cl[a].cost();
-        for (int c = 0; c < 3; ++c) colours[a].c[c] = std::round(cl[a].s[c] / cl[a].w);
+        for (int c = 0; c < 3; ++c) colors[a].c[c] = std::round(cl[a].s[c] / cl[a].w);
         moments(a);
         alive[b] = 0;
         search(a);
@@ -635,8 +635,8 @@ void MergeWithinBudget(const std::vector<Sample>& s, std::vector<Centre>& colour
     }
     std::size_t n = 0;
     for (std::size_t j = 0; j < k; ++j)
-        if (alive[j]) colours[n++] = colours[j];
-    colours.resize(n);
+        if (alive[j]) colors[n++] = colors[j];
+    colors.resize(n);
 }
 
 // Colour table slots are asked for this many pixels ahead, in tables too large for the cache (on
@@ -649,7 +649,7 @@ constexpr int kSampleRowStep = 16;
 // million colours are not rehashed a dozen times on the way. Rows of a screenshot share their
 // colours, so the estimate is high there, but small.
 int TableSize(const BgrRows& source) {
-    ColourTable sample(12);
+    ColorTable sample(12);
     int rows = 0;
     for (int y = 0; y < source.height; y += kSampleRowStep, ++rows) {
         const std::uint8_t* p = source.top + y * source.stride;
@@ -664,18 +664,18 @@ int TableSize(const BgrRows& source) {
 
 }  // namespace
 
-ColourTable::ColourTable(int log2Capacity) {
+ColorTable::ColorTable(int log2Capacity) {
     slots_.assign(std::size_t(1) << log2Capacity, Slot{kEmpty, 0});
     mask_ = std::uint32_t(slots_.size() - 1);
     shift_ = 32 - log2Capacity;
 }
 
-void ColourTable::insertAt(std::uint32_t i, std::uint32_t key, std::uint32_t n) {
+void ColorTable::insertAt(std::uint32_t i, std::uint32_t key, std::uint32_t n) {
     slots_[i] = {key, n};
     if (++size_ * 2 > slots_.size()) grow();
 }
 
-void ColourTable::grow() {
+void ColorTable::grow() {
     std::vector<Slot> old(slots_.size() * 2, Slot{kEmpty, 0});
     old.swap(slots_);
     mask_ = std::uint32_t(slots_.size() - 1);
@@ -688,10 +688,10 @@ void ColourTable::grow() {
     }
 }
 
-ColourReducer::ColourReducer(const BgrRows& source)
+ColorReducer::ColorReducer(const BgrRows& source)
     : source_(source), table_(TableSize(source)), prefetch_(table_.capacity() >= kPrefetchSlots) {
     // Count colours; screenshots are mostly runs of one colour, so count runs, not pixels.
-    std::uint32_t runKey = ColourTable::kEmpty, run = 0;
+    std::uint32_t runKey = ColorTable::kEmpty, run = 0;
     for (int y = 0; y < source.height; ++y) {
         const std::uint8_t* p = source.top + y * source.stride;
         for (int x = 0; x < source.width; ++x, p += 3) {
@@ -707,11 +707,11 @@ ColourReducer::ColourReducer(const BgrRows& source)
         }
     }
     if (run) table_.add(runKey, run);
-    colourCount_ = table_.size();
+    colorCount_ = table_.size();
     choosePalette();
 }
 
-void ColourReducer::choosePalette() {
+void ColorReducer::choosePalette() {
     struct Entry {
         std::uint32_t key, count;
         std::size_t slot;
@@ -719,16 +719,16 @@ void ColourReducer::choosePalette() {
     std::vector<Entry> entries;
     entries.reserve(table_.size());
     for (std::size_t i = 0; i < table_.capacity(); ++i)
-        if (table_.keyAt(i) != ColourTable::kEmpty) entries.push_back({table_.keyAt(i), table_.valueAt(i), i});
+        if (table_.keyAt(i) != ColorTable::kEmpty) entries.push_back({table_.keyAt(i), table_.valueAt(i), i});
 
-    if (entries.size() <= palette_.colours.size()) {
+    if (entries.size() <= palette_.colors.size()) {
         // Few enough: the palette is the colours themselves.
         std::sort(entries.begin(), entries.end(),
                   [](const Entry& a, const Entry& b) { return a.count != b.count ? a.count > b.count : a.key < b.key; });
         palette_.count = int(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const std::uint32_t k = entries[i].key;
-            palette_.colours[i] = {std::uint8_t(KeyR(k)), std::uint8_t(KeyG(k)), std::uint8_t(KeyB(k))};
+            palette_.colors[i] = {std::uint8_t(KeyR(k)), std::uint8_t(KeyG(k)), std::uint8_t(KeyB(k))};
             table_.valueAt(entries[i].slot) = std::uint32_t(i);
         }
         exact_ = true;
@@ -767,10 +767,10 @@ void ColourReducer::choosePalette() {
         }
     }
 
-    std::vector<Centre> centres = samples.size() <= kMaxMergeColours ? WardMerge(samples, palette_.colours.size())
-                                                                     : MedianCut(samples, palette_.colours.size());
+    std::vector<Centre> centres = samples.size() <= kMaxMergeColors ? WardMerge(samples, palette_.colors.size())
+                                                                     : MedianCut(samples, palette_.colors.size());
     Refine(samples, centres, kMaxRefinePasses);
-    if (samples.size() <= kMaxPolishColours) {
+    if (samples.size() <= kMaxPolishColors) {
         // Few colours: polish on the cost of whole colours, alternating swaps and moves.
         const double perRound = double(samples.size()) * double(centres.size() + kSwapCandidates * kSwapCandidates);
         const double work = std::min(kSwapWork, kSwapWorkPerPixel * double(source_.width) * double(source_.height));
@@ -786,8 +786,8 @@ void ColourReducer::choosePalette() {
 
     // Round to colours, merge equal ones, then give every source colour its nearest and keep only
     // the colours that some source colour chose.
-    std::vector<Centre> colours;
-    colours.reserve(centres.size());
+    std::vector<Centre> colors;
+    colors.reserve(centres.size());
     {
         std::vector<std::uint32_t> seen;
         for (const Centre& c : centres) {
@@ -797,38 +797,38 @@ void ColourReducer::choosePalette() {
             const std::uint32_t key = std::uint32_t(b | (g << 8) | (r << 16));
             if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
             seen.push_back(key);
-            colours.push_back({{double(r), double(g), double(b)}});
+            colors.push_back({{double(r), double(g), double(b)}});
         }
     }
-    if (!merged && samples.size() <= kMaxPolishColours) {
+    if (!merged && samples.size() <= kMaxPolishColors) {
         const double pixels = double(source_.width) * double(source_.height);
-        MergeWithinBudget(samples, colours, 255.0 * 255.0 * 3 * pixels * std::pow(10.0, -kNearExactPsnr / 10));
+        MergeWithinBudget(samples, colors, 255.0 * 255.0 * 3 * pixels * std::pow(10.0, -kNearExactPsnr / 10));
     }
-    CellNearest nearest(colours);
-    std::vector<double> used(colours.size(), 0.0);
+    CellNearest nearest(colors);
+    std::vector<double> used(colors.size(), 0.0);
     for (const Entry& e : entries) {
         const std::uint32_t j = nearest(KeyR(e.key), KeyG(e.key), KeyB(e.key));
         table_.valueAt(e.slot) = j;
         used[j] += e.count;
     }
-    std::vector<std::uint32_t> order(colours.size());
+    std::vector<std::uint32_t> order(colors.size());
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return used[a] > used[b]; });
-    std::vector<std::uint32_t> remap(colours.size());
+    std::vector<std::uint32_t> remap(colors.size());
     for (std::uint32_t j : order) {
         if (used[j] <= 0) break;
         remap[j] = std::uint32_t(palette_.count);
-        palette_.colours[std::size_t(palette_.count++)] = {std::uint8_t(colours[j].c[0]), std::uint8_t(colours[j].c[1]),
-                                                          std::uint8_t(colours[j].c[2])};
+        palette_.colors[std::size_t(palette_.count++)] = {std::uint8_t(colors[j].c[0]), std::uint8_t(colors[j].c[1]),
+                                                          std::uint8_t(colors[j].c[2])};
     }
     for (const Entry& e : entries) table_.valueAt(e.slot) = remap[table_.valueAt(e.slot)];
 }
 
-void ColourReducer::mapRows(std::uint8_t* top, std::ptrdiff_t stride) const {
+void ColorReducer::mapRows(std::uint8_t* top, std::ptrdiff_t stride) const {
     for (int y = 0; y < source_.height; ++y) {
         const std::uint8_t* p = source_.top + y * source_.stride;
         std::uint8_t* d = top + y * stride;
-        std::uint32_t lastKey = ColourTable::kEmpty;
+        std::uint32_t lastKey = ColorTable::kEmpty;
         std::uint8_t lastIndex = 0;
         for (int x = 0; x < source_.width; ++x, p += 3) {
             if (prefetch_ && x + kAhead < source_.width) table_.prefetch(KeyAt(p + 3 * kAhead));

@@ -25,15 +25,15 @@ struct BgrRows {
 
 struct Palette {
     int count = 0;
-    std::array<Rgb, 256> colours{};
+    std::array<Rgb, 256> colors{};
 };
 
 // Open-addressing table from a 24-bit colour key (B | G << 8 | R << 16) to a 32-bit value.
-class ColourTable {
+class ColorTable {
 public:
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;  // never a 24-bit key
 
-    explicit ColourTable(int log2Capacity = 10);
+    explicit ColorTable(int log2Capacity = 10);
 
     // Adds n to the key's value, inserting it with 0 first.
     void add(std::uint32_t key, std::uint32_t n) {
@@ -75,16 +75,16 @@ private:
     std::size_t size_ = 0;
 };
 
-class ColourReducer {
+class ColorReducer {
 public:
     // Reads the rows once to count colours and chooses the palette.
-    explicit ColourReducer(const BgrRows& source);
+    explicit ColorReducer(const BgrRows& source);
 
     // Only colours that some pixel maps to, the most used first.
     const Palette& palette() const { return palette_; }
     // The palette holds every colour of the source, so the reduction loses nothing.
     bool exact() const { return exact_; }
-    std::size_t sourceColours() const { return colourCount_; }
+    std::size_t sourceColors() const { return colorCount_; }
 
     // One palette index per pixel, into rows of width bytes.
     void mapRows(std::uint8_t* top, std::ptrdiff_t stride) const;
@@ -93,10 +93,10 @@ private:
     void choosePalette();
 
     BgrRows source_;
-    ColourTable table_;  // colour -> count, then colour -> palette index
+    ColorTable table_;  // colour -> count, then colour -> palette index
     bool prefetch_;  // see kAhead
     Palette palette_;
-    std::size_t colourCount_ = 0;
+    std::size_t colorCount_ = 0;
     bool exact_ = false;
 };
 

@@ -5,8 +5,8 @@
 #include "resources/resource_ids.h"
 #include "screen/auto_select.h"
 #include "screen/fixed_shape.h"
-#include "screen/frame_patterns.h"
-#include "screen/memory_dc_win32.h"
+#include "resources/frame_patterns.h"
+#include "shell/gdi_owner_win32.h"
 #include "shell/core_app_win32.h"
 #include "shell/draw_helpers_win32.h"
 #include "shell/rect_win32.h"
@@ -65,7 +65,7 @@ bool ScreenView::Init(const Settings& s) {
 void ScreenView::createSnapshot() { snapshot_.Create(displayDC_.get(), screenWidth_, screenHeight_, 32); }
 
 void ScreenView::grabScreen() {
-    MemoryDC memory;
+    SelectedDC memory;
     if (memory.attach(displayDC_.get(), snapshot_.bitmap()))
         BitBlt(memory.dc(), 0, 0, screenWidth_, screenHeight_, displayDC_.get(), 0, 0, SRCCOPY);
     // The pixels are read from memory next; GDI may still hold the copy in its batch.
@@ -73,7 +73,7 @@ void ScreenView::grabScreen() {
 }
 
 void ScreenView::drawSnapshot(HDC target) {
-    MemoryDC memory;
+    SelectedDC memory;
     if (!memory.attach(displayDC_.get(), snapshot_.bitmap())) return;
     // A copy between two pixel formats converts the whole source rectangle before the clip
     // applies: with a clip, copy each of its rectangles alone so a paint costs its own area.

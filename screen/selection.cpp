@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "screen/frame_patterns.h"
+#include "resources/frame_patterns.h"
 
 namespace zel {
 

@@ -46,7 +46,7 @@ public:
 
     // The record whose grab sizes, drag threshold, frame width and frame colours are read at
     // every use; null goes back to the first-run values.
-    void linkSettings(const Settings* settings) { settings_ = settings ? settings : &Settings::Defaults(); }
+    void linkSettings(const Settings* settings) { settings_ = settings ? settings : &Settings::FirstRunValues(); }
     void setMaxSize(int32_t screenWidth, int32_t screenHeight);
 
     int32_t grabOutside() const { return settings_->grabOutside; }
@@ -89,7 +89,7 @@ public:
     void advancePhase() { phase = ((phase & 3) + 1) & 3; }
 
 private:
-    const Settings* settings_ = &Settings::Defaults();
+    const Settings* settings_ = &Settings::FirstRunValues();
     DirtyTracker frameDirty_;
     struct FrameLook {
         Rect outer;

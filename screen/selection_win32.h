@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "screen/frame_patterns.h"
+#include "resources/frame_patterns.h"
 #include "screen/selection.h"
 #include "shell/gdi_owner_win32.h"
 

@@ -66,7 +66,7 @@ constexpr int32_t kRgbMax = 0x00FFFFFF;
 
 constexpr int32_t Rgb(int r, int g, int b) { return r | g << 8 | b << 16; }
 
-// The table of the 32-bit fields (IntField): defaults(), validate(), encode(), decode() and the
+// The table of the 32-bit fields (IntField): resetToFirstRun(), validate(), encode(), decode() and the
 // settings dialog all walk it. A row ends with its dialog control and form, if it has one.
 #define ZEL_FIELD(member, offset, low, high, initial, ...) \
     IntField { [](Settings& s) -> int32_t& { return s.member; }, offset, low, high, initial __VA_OPT__(,) __VA_ARGS__ }
@@ -163,16 +163,16 @@ std::string Settings::FilePath(const char* programFolder) {
     return std::string(programFolder ? programFolder : "") + kFileName;
 }
 
-const Settings& Settings::Defaults() {
+const Settings& Settings::FirstRunValues() {
     static const Settings initial = [] {
         Settings s;
-        s.defaults("");
+        s.resetToFirstRun("");
         return s;
     }();
     return initial;
 }
 
-void Settings::defaults(const char* programFolder) {
+void Settings::resetToFirstRun(const char* programFolder) {
     for (const IntField& f : kIntFields) f.field(*this) = f.initial;
     for (const ByteField& f : kByteFields) this->*f.field = f.initial;
     // Whole fields go to the file: what follows the terminator is zero, not an older text.

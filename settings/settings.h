@@ -112,11 +112,11 @@ struct Settings {
 
     // Every field to its first-run value; versionTag and reserved stay as they are.
     // programFolder (ANSI, ending in the platform's separator) becomes saveFolder.
-    void defaults(const char* programFolder);
+    void resetToFirstRun(const char* programFolder);
 
     // Fills the record from programFolder + "zel_setting.bin". False when the file is missing,
     // its tag differs from versionTag or it is shorter than 568 bytes; the record is then
-    // untouched and the caller applies defaults(). Values read are validated (validate()).
+    // untouched and the caller applies resetToFirstRun(). Values read are validated (validate()).
     bool read(const char* programFolder);
 
     // Writes the file through a temporary file in the same folder that then replaces it, so
@@ -138,7 +138,7 @@ struct Settings {
 
     // A record with every field at its first-run value and an empty saveFolder: what a part of
     // the program reads while no record is linked to it.
-    static const Settings& Defaults();
+    static const Settings& FirstRunValues();
 };
 
 // How the settings dialog shows a 32-bit field (None: the dialog has no control for it).

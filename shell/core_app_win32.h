@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <optional>
 
 #include "shell/gdi_owner_win32.h"
 #include "shell/window_base_win32.h"
@@ -23,20 +22,18 @@ public:
     // The surface takes bitmap, selected into dc; both are owned from now on.
     void take(OwnedDC dc, OwnedBitmap bitmap) {
         bitmap_ = std::move(bitmap);
-        dc_ = std::move(dc);
-        selected_.emplace(dc_.get(), bitmap_.get());
+        surface_.take(std::move(dc), bitmap_.get());
     }
     // Puts the old bitmap back, deletes the DC, then the bitmap; the sizes go back to 0.
     void reset() {
-        selected_.reset();
-        dc_.reset();
+        surface_.reset();
         bitmap_.reset();
         width = height = originX = originY = 0;
         info = BITMAPINFOHEADER{};
         bits = nullptr;
     }
 
-    HDC dc() const { return dc_.get(); }
+    HDC dc() const { return surface_.dc(); }
     HBITMAP bitmap() const { return bitmap_.get(); }
 
     int width = 0;
@@ -49,8 +46,7 @@ public:
 private:
     // Destroyed in reverse: the select is undone, then the DC goes, then the bitmap.
     OwnedBitmap bitmap_;
-    OwnedDC dc_;
-    std::optional<ScopedSelect> selected_;
+    SelectedDC surface_;
 };
 
 class CoreApp {

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <utility>
 
 namespace zel {
@@ -110,6 +111,36 @@ public:
 private:
     HDC dc_;
     HGDIOBJ previous_;
+};
+
+// A memory DC with one bitmap selected into it: the one holder of that pair. Ending it puts the
+// previous object back, then deletes the DC (the members end in that order; the select makes it
+// neither copyable nor movable). The bitmap is not held: its owner declares it before the holder,
+// so the bitmap outlives the select.
+class SelectedDC {
+public:
+    // Ends what is held, then takes dc and selects bitmap into it; false when dc is null.
+    bool take(OwnedDC dc, HBITMAP bitmap) {
+        reset();
+        if (!dc) return false;
+        dc_ = std::move(dc);
+        selected_.emplace(dc_.get(), bitmap);
+        return true;
+    }
+    // The same with a new DC compatible with reference.
+    bool attach(HDC reference, HBITMAP bitmap) { return take(OwnedDC(CreateCompatibleDC(reference)), bitmap); }
+    void reset() {
+        selected_.reset();
+        dc_.reset();
+    }
+
+    HDC dc() const { return dc_.get(); }
+    // The bitmap went into the DC.
+    bool selected() const { return selected_ && selected_->ok(); }
+
+private:
+    OwnedDC dc_;
+    std::optional<ScopedSelect> selected_;
 };
 
 // Saves the whole DC state (colours, modes, brush origin, selected objects, clip) and restores it

@@ -1,6 +1,6 @@
 #include "widgets/magnifier_win32.h"
 
-#include "screen/memory_dc_win32.h"
+#include "shell/gdi_owner_win32.h"
 #include "settings/settings.h"
 #include "shell/draw_helpers_win32.h"
 #include "shell/gdi_owner_win32.h"
@@ -45,7 +45,7 @@ void Magnifier::draw(HDC dc) {
     SetStretchBltMode(dc, COLORONCOLOR);
     const Rect zoom = geometry.zoomRect();
     {
-        MemoryDC source;
+        SelectedDC source;
         if (source.attach(owner_.displayDC ? owner_.displayDC : dc, owner_.snapshot->bitmap()))
             StretchBlt(dc, zoom.left, zoom.top, zoom.width(), zoom.height(), source.dc(), geometry.sourceX,
                        geometry.sourceY, geometry.sourceWidth, geometry.sourceHeight, SRCCOPY);

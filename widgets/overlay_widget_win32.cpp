@@ -28,13 +28,10 @@ void OverlayWidget::releaseStripDCs() {
     rightDC_.reset();
 }
 
-bool OverlayWidget::attachStrip(StripDC& holder, const DibSection& strip) {
+bool OverlayWidget::attachStrip(SelectedDC& holder, const DibSection& strip) {
     holder.reset();
     if (!strip.bitmap()) return false;
-    holder.dc.reset(CreateCompatibleDC(owner_.displayDC));
-    if (!holder.dc) return false;
-    holder.selected.emplace(holder.dc.get(), strip.bitmap());
-    return holder.selected->ok();
+    return holder.attach(owner_.displayDC, strip.bitmap()) && holder.selected();
 }
 
 bool OverlayWidget::makeShadowStrips(int w, int h) {
@@ -74,12 +71,12 @@ void ShadeThroughStrip(HDC dc, HDC stripDC, const DibSection& strip, const Rect&
 }  // namespace
 
 void OverlayWidget::castShadow(HDC dc, int x, int y, int w, int h) {
-    if (!dc || !hasShadowStrips() || !bottomDC_.dc || !rightDC_.dc) return;
+    if (!dc || !hasShadowStrips() || !bottomDC_.dc() || !rightDC_.dc()) return;
     const ShadowPlan plan = PlanShadow(shadowEnabled(), x, y, w, h, shadowBottom_.width, shadowRight_.height);
     if (!plan.draw) return;
-    ShadeThroughStrip(dc, bottomDC_.dc.get(), shadowBottom_, plan.bottom,
+    ShadeThroughStrip(dc, bottomDC_.dc(), shadowBottom_, plan.bottom,
                       [&](const PixelRows& rows) { ShadeBottomStrip(rows, plan.boxWidth); });
-    ShadeThroughStrip(dc, rightDC_.dc.get(), shadowRight_, plan.right,
+    ShadeThroughStrip(dc, rightDC_.dc(), shadowRight_, plan.right,
                       [&](const PixelRows& rows) { ShadeRightStrip(rows, plan.boxHeight); });
 }
 

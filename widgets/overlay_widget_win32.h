@@ -59,18 +59,10 @@ protected:
 private:
     // Each strip stays selected into a DC of its own while it exists: a shadow per button and
     // frame must not make and delete DCs. Declared after the strips, so they go first.
-    struct StripDC {
-        OwnedDC dc;
-        std::optional<ScopedSelect> selected;
-        void reset() {
-            selected.reset();
-            dc.reset();
-        }
-    };
-    bool attachStrip(StripDC& holder, const DibSection& strip);
+    bool attachStrip(SelectedDC& holder, const DibSection& strip);
     void releaseStripDCs();
-    StripDC bottomDC_;
-    StripDC rightDC_;
+    SelectedDC bottomDC_;
+    SelectedDC rightDC_;
 };
 
 // A widget whose position, size and visibility are a core geometry class (OverlayGeometry or one

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "resources/resource_ids.h"
-#include "screen/memory_dc_win32.h"
+#include "shell/gdi_owner_win32.h"
 #include "settings/settings.h"
 #include "shell/ansi_text_win32.h"
 #include "shell/draw_helpers_win32.h"
@@ -39,7 +39,7 @@ void ToolPanel::init(const SelectionGeometry* selection, const Settings& setting
 }
 
 bool ToolPanel::setIconStrip(HBITMAP strip) {
-    icons_.release();
+    icons_.reset();
     iconStrip_.reset(strip);
     if (!strip) return false;
     // Selected once, not at every frame.
@@ -93,7 +93,7 @@ void ToolPanel::draw(HDC dc) {
     if (geometry.fixed) {
         const Rect box = geometry.fixedBackground();
         if (owner_.snapshot && owner_.snapshot->bitmap()) {
-            MemoryDC snapshot;
+            SelectedDC snapshot;
             if (snapshot.attach(owner_.displayDC, owner_.snapshot->bitmap())) DrawFixedBox(snapshot.dc(), box);
         }
         // This frame already holds the snapshot as it was: the box goes here too.

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "screen/memory_dc_win32.h"
+#include "shell/gdi_owner_win32.h"
 #include "screen/selection.h"
 #include "shell/gdi_owner_win32.h"
 #include "widgets/overlay_widget_win32.h"
@@ -60,7 +60,7 @@ public:
 private:
     const SelectionGeometry* selection_ = nullptr;
     OwnedBitmap iconStrip_;
-    MemoryDC icons_;  // holds iconStrip_ selected; declared after it, so it goes first
+    SelectedDC icons_;  // holds iconStrip_ selected; declared after it, so it goes first
     struct Look {
         int32_t visible, x, y, width, height, outerWidth, outerHeight, hovered, pressed, fixed;
         uint32_t shownMask;

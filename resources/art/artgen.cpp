@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/frame_patterns.h"
+#include "resources/frame_patterns.h"
 
 namespace {
 

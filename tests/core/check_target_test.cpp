@@ -49,7 +49,7 @@ std::vector<int32_t> Slots(const int32_t (&slots)[CheckTarget::kGroupSlots]) {
 
 Settings FirstRun() {
     Settings s;
-    s.defaults("C:\\zelkovar\\");
+    s.resetToFirstRun("C:\\zelkovar\\");
     return s;
 }
 

@@ -14,7 +14,7 @@ constexpr int32_t kScreenW = 1280;
 constexpr int32_t kScreenH = 800;
 
 struct Fixture {
-    Settings settings = Settings::Defaults();
+    Settings settings = Settings::FirstRunValues();
     SelectionGeometry selection;
     int32_t (&buttons)[kToolButtonCount] = settings.panelButtons;
     int32_t& corner = settings.panelCorner;

@@ -81,7 +81,7 @@ TEST_F(ImageBufferTest, WriteByCodeConvertsThenWrites) {
     ASSERT_TRUE(b.write(path("a.jpg").c_str(), 0x32));
     EXPECT_EQ(b.handle()->bitCount(), 24);
     // Slot 2 of the linked record is the quality used.
-    Settings settings = Settings::Defaults();
+    Settings settings = Settings::FirstRunValues();
     settings.jpegQuality[2] = 95;
     b.linkSettings(&settings);
     ASSERT_TRUE(b.write(path("q95.jpg").c_str(), 0x32));

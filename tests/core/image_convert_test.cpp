@@ -178,7 +178,7 @@ TEST(ImageTo16, RefusesBadMasksAndKeepsTheImage) {
     }
 }
 
-TEST(ImageTo8, UpTo256ColoursIsLosslessAndThePaletteHoldsOnlyThem) {
+TEST(ImageTo8, UpTo256ColorsIsLosslessAndThePaletteHoldsOnlyThem) {
     // 16 x 16, every pixel a different colour: exactly 256.
     std::vector<Rgb> px;
     for (int i = 0; i < 256; ++i) px.push_back({std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 37)});
@@ -206,7 +206,7 @@ TEST(ImageTo8, UpTo256ColoursIsLosslessAndThePaletteHoldsOnlyThem) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(q[4 * i + 3], 0) << "RGBQUAD reserved byte";
 }
 
-TEST(ImageTo8, With257ColoursEveryPixelFindsAClosePaletteColour) {
+TEST(ImageTo8, With257ColorsEveryPixelFindsAClosePaletteColor) {
     std::vector<Rgb> px;
     for (int i = 0; i < 257; ++i) px.push_back({std::uint8_t(i % 256), std::uint8_t(i / 256 * 100), 50});
     auto img = FromRgb(257, 1, px);
@@ -293,16 +293,16 @@ TEST(ImageTo8, QuantiserQualityFloors) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         const std::vector<Rgb> px = r.make(320, 200);
-        std::set<std::uint32_t> colours;
-        for (const Rgb& c : px) colours.insert(c.r << 16 | c.g << 8 | c.b);
-        ASSERT_GT(colours.size(), 256u);
+        std::set<std::uint32_t> colors;
+        for (const Rgb& c : px) colors.insert(c.r << 16 | c.g << 8 | c.b);
+        ASSERT_GT(colors.size(), 256u);
         auto img = FromRgb(320, 200, px);
         auto original = FromRgb(320, 200, px);
         ASSERT_TRUE(img->to8());
         EXPECT_LE(img->paletteSize(), 256);
         const double psnr = Psnr(*img, *original);
         RecordProperty("psnr", std::to_string(psnr));
-        std::printf("  %s: %zu colours, PSNR %.2f dB\n", r.name, colours.size(), psnr);
+        std::printf("  %s: %zu colours, PSNR %.2f dB\n", r.name, colors.size(), psnr);
         EXPECT_GE(psnr, r.floorDb);
         // The most frequent colour (the background) is kept exactly.
         if (r.flatBackground) {
@@ -312,7 +312,7 @@ TEST(ImageTo8, QuantiserQualityFloors) {
 }
 
 // Palette entries are listed by use, the most used first, whether the palette is exact or reduced.
-TEST(ImageTo8, ThePaletteListsTheMostUsedColourFirst) {
+TEST(ImageTo8, ThePaletteListsTheMostUsedColorFirst) {
     struct Row { const char* name; std::vector<Rgb> (*make)(int, int); };
     auto exact = [](int w, int h) {
         // Three colours; the one of the smallest value is the rarest.
@@ -335,7 +335,7 @@ TEST(ImageTo8, ThePaletteListsTheMostUsedColourFirst) {
 // A screenshot of about 400 colours, most of them single pixels a level or two off a flat
 // colour: those merge into their neighbours while the image stays above 80 dB, and the flat
 // colours stay exact.
-TEST(ImageTo8, RareColoursMergeWhileTheImageStaysNearExact) {
+TEST(ImageTo8, RareColorsMergeWhileTheImageStaysNearExact) {
     const int w = 400, h = 300;
     std::vector<Rgb> px(std::size_t(w) * h);
     for (int y = 0; y < h; ++y)
@@ -350,9 +350,9 @@ TEST(ImageTo8, RareColoursMergeWhileTheImageStaysNearExact) {
         c.r = std::uint8_t(std::min(255, c.r + 1 + int(rnd() % 2)));
         c.b = std::uint8_t(std::max(0, c.b - int(rnd() % 2)));
     }
-    std::set<std::uint32_t> colours;
-    for (const Rgb& c : px) colours.insert(c.r << 16 | c.g << 8 | c.b);
-    ASSERT_GT(colours.size(), 256u);
+    std::set<std::uint32_t> colors;
+    for (const Rgb& c : px) colors.insert(c.r << 16 | c.g << 8 | c.b);
+    ASSERT_GT(colors.size(), 256u);
     auto img = FromRgb(w, h, px);
     auto original = FromRgb(w, h, px);
     ASSERT_TRUE(img->to8());
@@ -370,7 +370,7 @@ TEST(ImageTo8, RareColoursMergeWhileTheImageStaysNearExact) {
 
 // Photos have far more colours than the palette; each must still get its nearest palette colour,
 // including colours at the edges of the colour cube and colours the palette does not bracket.
-TEST(ImageTo8, EveryPixelGetsItsNearestPaletteColour) {
+TEST(ImageTo8, EveryPixelGetsItsNearestPaletteColor) {
     std::vector<Rgb> px = PhotoLike(320, 200);
     unsigned seed = 99;
     auto rnd = [&] { return std::uint8_t((seed = seed * 1103515245 + 12345) >> 16); };

@@ -36,7 +36,7 @@ struct Bound {
     std::set<std::string> existing;
 
     explicit Bound(const char* folder = "C:\\shots\\") {
-        settings.defaults(folder);
+        settings.resetToFirstRun(folder);
         saver.services.fileExists = [this](const char* p) { return existing.count(p) > 0; };
         saver.services.enterFolder = [](const char*) { return true; };
         saver.services.loadString = FakeText;
@@ -206,7 +206,7 @@ TEST(FilterText, IsTheFourPairsWithTheirZerosAndAFinalZero) {
 
 TEST(Bind, ResetsTheNumberAndFallsBackToTheProgramFolder) {
     Settings s;
-    s.defaults("C:\\prog\\");
+    s.resetToFirstRun("C:\\prog\\");
     std::strcpy(s.saveFolder, "D:\\gone\\");
     s.sequenceNumber = 42;
     s.resetSequenceAtStart = 1;
@@ -274,7 +274,7 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         folder_ = dir_.string() + static_cast<char>(fs::path::preferred_separator);
-        settings.defaults(folder_.c_str());
+        settings.resetToFirstRun(folder_.c_str());
         settings.resetSequenceAtStart = 0;
         saver.services.loadString = FakeText;
         saver.services.enterFolder = [](const char*) { return true; };

@@ -233,7 +233,7 @@ TEST_F(ImageWriterTest, PngKeepsEveryPixelAt24And8Bits) {
     ExpectPngKeepsPixels(*img16, path("c.png"));
 }
 
-TEST_F(ImageWriterTest, PngOfTinyAndSingleColourImages) {
+TEST_F(ImageWriterTest, PngOfTinyAndSingleColorImages) {
     struct Row { int w, h; };
     for (const Row& r : {Row{1, 1}, Row{1, 70}, Row{70, 1}}) {
         SCOPED_TRACE(std::to_string(r.w) + "x" + std::to_string(r.h));
@@ -250,7 +250,7 @@ TEST_F(ImageWriterTest, PngOfTinyAndSingleColourImages) {
 // Rows of one colour, rows of one colour but for a pixel that walks along the row (into the last
 // pixels, which the writer handles one by one after its groups of four and eight) and rows where every
 // pixel differs, at widths around those group sizes: every pixel back in place, channels in order.
-TEST_F(ImageWriterTest, PngOfOneColourRowsAtOddWidths) {
+TEST_F(ImageWriterTest, PngOfOneColorRowsAtOddWidths) {
     for (int w : {2, 3, 4, 5, 7, 8, 9, 13, 25, 333}) {
         SCOPED_TRACE("width " + std::to_string(w));
         const int h = 40;
@@ -272,16 +272,16 @@ TEST_F(ImageWriterTest, PngOfOneColourRowsAtOddWidths) {
 // high bits; widths that leave part of the last byte of a row unused, rows that repeat the one above
 // (Up) and rows of one colour among them.
 TEST_F(ImageWriterTest, PngPacksSmallPalettesIntoFewerBitsPerPixel) {
-    struct Row { int colours, bits; };
+    struct Row { int colors, bits; };
     for (const Row& r : {Row{1, 1}, Row{2, 1}, Row{3, 2}, Row{4, 2}, Row{5, 4}, Row{16, 4}, Row{17, 8}})
         for (int w : {1, 3, 5, 7, 9, 13, 70}) {
-            SCOPED_TRACE(std::to_string(r.colours) + " colours, width " + std::to_string(w));
+            SCOPED_TRACE(std::to_string(r.colors) + " colours, width " + std::to_string(w));
             const int h = 12;
             std::vector<std::uint8_t> bgr(std::size_t(w) * h * 3);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
                     // Rows 4-7 repeat row 3; rows 8-9 are one colour.
-                    const int v = y >= 8 && y < 10 ? r.colours - 1 : (x * 5 + std::min(y, 3) * 3 + x / 2) % r.colours;
+                    const int v = y >= 8 && y < 10 ? r.colors - 1 : (x * 5 + std::min(y, 3) * 3 + x / 2) % r.colors;
                     std::uint8_t* p = &bgr[(std::size_t(y) * w + x) * 3];
                     p[0] = std::uint8_t(v * 13), p[1] = std::uint8_t(255 - v * 7), p[2] = std::uint8_t(v * 101);
                 }
@@ -289,7 +289,7 @@ TEST_F(ImageWriterTest, PngPacksSmallPalettesIntoFewerBitsPerPixel) {
             ASSERT_TRUE(img->to8());
             const int n = img->paletteSize();
             if (w >= 13) {
-                EXPECT_EQ(n, r.colours) << "every colour appears";
+                EXPECT_EQ(n, r.colors) << "every colour appears";
             }
             // Both deflate paths: one libdeflate call, and zlib band by band (images too large for one).
             for (PngDeflate engine : {PngDeflate::kLibdeflate, PngDeflate::kZlib}) {

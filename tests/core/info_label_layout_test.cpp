@@ -32,7 +32,7 @@ public:
 
 // A record whose noticeTicks is ticks.
 Settings WithTicks(int32_t ticks) {
-    Settings s = Settings::Defaults();
+    Settings s = Settings::FirstRunValues();
     s.noticeTicks = ticks;
     return s;
 }

@@ -126,7 +126,7 @@ protected:
         selection.anchorY = top;
     }
 
-    Settings settings = Settings::Defaults();
+    Settings settings = Settings::FirstRunValues();
     int32_t& dragThreshold = settings.dragThreshold;
     SelectionGeometry selection;
     int leftButtonHeld = 0;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/frame_patterns.h"
+#include "resources/frame_patterns.h"
 
 namespace zel {
 namespace {
@@ -164,7 +164,7 @@ TEST(SelectionHitTest, FourPixelHighSelectionIsMovedFromItsInside) {
 }
 
 TEST(SelectionHitTest, FollowsTheLinkedGrabSettings) {
-    Settings set = Settings::Defaults();
+    Settings set = Settings::FirstRunValues();
     int32_t& outside = set.grabOutside;
     outside = 4;
     set.grabInside = 2;
@@ -188,7 +188,7 @@ TEST(SelectionHitTest, FollowsTheLinkedGrabSettings) {
 }
 
 TEST(SelectionHitTest, ExtremeSettingsDoNotOverflow) {
-    Settings set = Settings::Defaults();
+    Settings set = Settings::FirstRunValues();
     set.grabOutside = set.grabInside = set.frameWidth = INT32_MAX;
     set.dragThreshold = 0;
     SelectionGeometry s = Make(0, 0, kScreenW, kScreenH);
@@ -413,7 +413,7 @@ TEST(SelectionClamp, InvariantsHoldOverRandomGestures) {
 }
 
 TEST(SelectionFrame, DirtyRectIsTheUnionWithThePreviousCall) {
-    Settings set = Settings::Defaults();
+    Settings set = Settings::FirstRunValues();
     int32_t& frame = set.frameWidth;
     frame = 2;
     SelectionGeometry s = Make(100, 100, 50, 40);
@@ -438,7 +438,7 @@ bool Covered(const std::vector<Rect>& strips, int x, int y) {
 }
 
 TEST(SelectionFrame, DirtyStripsCoverTheOldAndTheNewRingOnlyWhenTheFrameChanged) {
-    Settings set = Settings::Defaults();
+    Settings set = Settings::FirstRunValues();
     set.frameWidth = 2;
     SelectionGeometry s = Make(100, 100, 50, 40);
     s.linkSettings(&set);
@@ -475,7 +475,7 @@ TEST(SelectionFrame, DirtyStripsCoverTheOldAndTheNewRingOnlyWhenTheFrameChanged)
 }
 
 TEST(SelectionFrame, NegativeFrameWidthDrawsNoRing) {
-    Settings set = Settings::Defaults();
+    Settings set = Settings::FirstRunValues();
     int32_t& frame = set.frameWidth;
     frame = -3;
     SelectionGeometry s = Make(100, 100, 50, 40);
@@ -490,7 +490,7 @@ TEST(SelectionFrame, ColorsFollowTheLinkedSettings) {
     EXPECT_EQ(s.frameBackColor(false), 0xFFFFFFu);
     EXPECT_EQ(s.frameColor(true), 0x6666FFu) << "RGB(255, 102, 102)";
     EXPECT_EQ(s.frameBackColor(true), 0xFFFFFFu);
-    Settings set = Settings::Defaults();
+    Settings set = Settings::FirstRunValues();
     set.frameColors = {0x010203, 0x040506, 0x070809, 0x0A0B0C};
     s.linkSettings(&set);
     set.frameColors.fixedFrameColor = 0x112233;

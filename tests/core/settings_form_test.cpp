@@ -21,7 +21,7 @@ namespace {
 
 Settings Defaults() {
     Settings s;
-    s.defaults("C:\\zel\\");
+    s.resetToFirstRun("C:\\zel\\");
     return s;
 }
 

@@ -105,7 +105,7 @@ Bytes ReadBytes(const fs::path& p) {
 
 Settings Defaults(const char* folder = "C:\\zel\\") {
     Settings s;
-    s.defaults(folder);
+    s.resetToFirstRun(folder);
     return s;
 }
 
@@ -316,7 +316,7 @@ TEST(SettingsDefaults, FirstRunValues) {
     Settings s;
     std::memcpy(s.versionTag, "ver_9_99", 9);
     s.reserved[1] = 0x5A;
-    s.defaults("C:\\Program Files\\ZELKOVAR\\");
+    s.resetToFirstRun("C:\\Program Files\\ZELKOVAR\\");
     const Bytes image = ImageOf(s);
     struct Row {
         std::size_t offset;

@@ -51,8 +51,8 @@ def palette_png_entries(data):
     """Checks that `data` is an indexed-colour PNG whose indices are as narrow as its palette allows
     (1, 2, 4 or 8 bits); returns the number of palette entries."""
     assert data[:8] == b"\x89PNG\r\n\x1a\n" and data[12:16] == b"IHDR"
-    depth, colour_type = data[24], data[25]
-    assert colour_type == 3, "palette colour type"
+    depth, color_type = data[24], data[25]
+    assert color_type == 3, "palette colour type"
     assert data[37:41] == b"PLTE", "the palette follows the header"
     entries = struct.unpack(">I", data[33:37])[0] // 3
     assert 1 <= entries <= 256

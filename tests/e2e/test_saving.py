@@ -209,7 +209,7 @@ def clipboard_image(desk, check):
     return wait_for("the clipboard's bitmap", read)
 
 
-def test_copies_reach_the_clipboard_in_256_and_in_full_colours(desk, program):
+def test_copies_reach_the_clipboard_in_256_and_in_full_colors(desk, program):
     picture = desk.show_picture(0)
     folder = save_folder(desk)
     start(desk, program, folder)

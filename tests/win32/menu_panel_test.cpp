@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
-#include "screen/memory_dc_win32.h"
+#include "shell/gdi_owner_win32.h"
 #include "screen/screen_view_win32.h"
 #include "settings/format_select.h"
 #include "settings/settings.h"
@@ -73,7 +73,7 @@ std::set<int32_t> CheckedIds(const MenuPanelCore& panel) {
 class MenuPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        settings.defaults("C:\\");
+        settings.resetToFirstRun("C:\\");
         ASSERT_TRUE(view.Init(settings));
         panel.place(OwnerOf(view));
         menu.reset(LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MENU)));
@@ -198,7 +198,7 @@ TEST_F(MenuPanelTest, DrawsRowsMarksHighlightAndTheSubmenuOnTop) {
     void* bits = nullptr;
     OwnedBitmap frame(CreateDIBSection(view.displayDC(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     ASSERT_TRUE(frame);
-    MemoryDC memory;
+    SelectedDC memory;
     ASSERT_TRUE(memory.attach(view.displayDC(), frame.get()));
     HDC dc = memory.dc();
 

@@ -78,7 +78,7 @@ TEST(OutOfMemory, AnOutOfMemorySaveShowsTheFailedMessageAndKeepsTheNumber) {
     const std::string folder = dir.string() + "\\";
 
     Settings settings;
-    settings.defaults(folder.c_str());
+    settings.resetToFirstRun(folder.c_str());
     settings.resetSequenceAtStart = 0;
     settings.sequenceNumber = 4;
     settings.currentFormat = kFormatPng | kDepth8Index;

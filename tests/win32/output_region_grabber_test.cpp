@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "screen/memory_dc_win32.h"
+#include "shell/gdi_owner_win32.h"
 #include "screen/screen_view_win32.h"
 #include "settings/settings.h"
 #include "shell/core_app_win32.h"
@@ -37,7 +37,7 @@ public:
 class GrabberTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        settings.defaults("C:\\");
+        settings.resetToFirstRun("C:\\");
         ASSERT_TRUE(view.Init(settings));
         width = view.screenWidth();
         height = view.screenHeight();
@@ -184,7 +184,7 @@ TEST_F(GrabberTest, TheSnapshotIsReadFromMemoryNotThroughADC) {
 }
 
 TEST_F(GrabberTest, QualitiesComeFromTheSettings) {
-    Settings settings = Settings::Defaults();
+    Settings settings = Settings::FirstRunValues();
     const int32_t qualities[kJpegSlots] = {95, 70, 33, 5};
     std::memcpy(settings.jpegQuality, qualities, sizeof qualities);
     grabber.linkSettings(&settings);

@@ -28,7 +28,7 @@ public:
 TEST(SaverOnWindows, MissingFolderFallsBackWithStringTwoAndEntersTheProgramFolder) {
     TestApp app;
     Settings s;
-    s.defaults(app.moduleDirectory);
+    s.resetToFirstRun(app.moduleDirectory);
     std::strcpy(s.saveFolder, "C:\\no such folder\\");
     ImageSaver saver;
     EXPECT_FALSE(saver.bind(s));
@@ -48,7 +48,7 @@ TEST(SaverOnWindows, MissingFolderFallsBackWithStringTwoAndEntersTheProgramFolde
 TEST(SaverOnWindows, TextsComeFromTheStringTable) {
     TestApp app;
     Settings s;
-    s.defaults(app.moduleDirectory);
+    s.resetToFirstRun(app.moduleDirectory);
     ImageSaver saver;
     ASSERT_TRUE(saver.bind(s));
     s.sequenceNumber = 10000;
@@ -67,7 +67,7 @@ TEST(SaverOnWindows, TextsComeFromTheStringTable) {
 TEST(SaverOnWindows, AFailedWriteNamesTheFileAndTheSystemsReasonUnderStringThree) {
     TestApp app;
     Settings s;
-    s.defaults(app.moduleDirectory);
+    s.resetToFirstRun(app.moduleDirectory);
     ImageSaver saver;
     ASSERT_TRUE(saver.bind(s));
     ImageBuffer image;
@@ -118,7 +118,7 @@ TEST(SaverOnWindows, TheSystemsReasonForARefusedFileReachesTheMessage) {
             CloseHandle(f);
         }
         Settings s;
-        s.defaults(app.moduleDirectory);
+        s.resetToFirstRun(app.moduleDirectory);
         std::strcpy(s.saveFolder, folder);
         s.overwriteExisting = 1;
         ImageSaver saver;

@@ -12,7 +12,7 @@
 
 #include "resources/resource_ids.h"
 #include "resources/version.h"
-#include "screen/frame_patterns.h"
+#include "resources/frame_patterns.h"
 #include "shell/gdi_owner_win32.h"
 #include "tests/win32/ansi_text_win32.h"
 #include "tests/win32/dib_info_win32.h"

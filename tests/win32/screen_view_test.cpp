@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "screen/memory_dc_win32.h"
+#include "shell/gdi_owner_win32.h"
 #include "settings/settings.h"
 #include "shell/core_app_win32.h"
 #include "shell/gdi_owner_win32.h"
@@ -47,7 +47,7 @@ private:
 class ScreenViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        settings.defaults("C:\\");
+        settings.resetToFirstRun("C:\\");
         ASSERT_TRUE(view.Init(settings));
     }
     TestApp app;
@@ -69,7 +69,7 @@ TEST_F(ScreenViewTest, CompositionAndInvalidationWalkTheSameOverlaysInOrder) {
     void* bits = nullptr;
     OwnedBitmap target(CreateDIBSection(view.displayDC(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     ASSERT_TRUE(target);
-    MemoryDC dc;
+    SelectedDC dc;
     ASSERT_TRUE(dc.attach(view.displayDC(), target.get()));
     view.compose(dc.dc(), false);
     EXPECT_EQ(below.drawn, 1);

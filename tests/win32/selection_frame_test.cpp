@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "screen/frame_patterns.h"
+#include "resources/frame_patterns.h"
 #include "shell/gdi_owner_win32.h"
 
 namespace zel {
@@ -136,7 +136,7 @@ protected:
         return outer.contains(x, y) && !selection.bounds().contains(x, y);
     }
 
-    Settings settings = Settings::Defaults();
+    Settings settings = Settings::FirstRunValues();
     int32_t& frameWidth = settings.frameWidth;
     Selection selection;
     Canvas canvas;

@@ -24,7 +24,7 @@ HINSTANCE Module() { return GetModuleHandleA(nullptr); }
 
 Settings Record() {
     Settings s;
-    s.defaults("C:\\zel\\");
+    s.resetToFirstRun("C:\\zel\\");
     s.magnifierSnap = 1;
     s.toolPanelShown = 0;
     s.gridSize = 16;

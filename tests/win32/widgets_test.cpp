@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
-#include "screen/memory_dc_win32.h"
+#include "shell/gdi_owner_win32.h"
 #include "screen/screen_view_win32.h"
 #include "settings/settings.h"
 #include "shell/core_app_win32.h"
@@ -64,7 +64,7 @@ public:
 
 private:
     OwnedBitmap bitmap_;
-    MemoryDC dc_;
+    SelectedDC dc_;
     uint8_t* bits_ = nullptr;
     int stride_ = 0;
 };
@@ -94,7 +94,7 @@ protected:
     void SetUp() override {
         display.reset(CreateDCA("DISPLAY", nullptr, nullptr, nullptr));
         ASSERT_TRUE(display);
-        settings.defaults("C:\\");
+        settings.resetToFirstRun("C:\\");
     }
     OverlayOwner owner(int w, int h, const DibSection* snapshot = nullptr) const {
         return {display.get(), snapshot, w, h};
@@ -374,7 +374,7 @@ TEST_F(WidgetsTest, ToolPanelSitsAtTheCornerWithIconsFromTheStripLiftedWhenHover
     {
         HBITMAP loaded = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_TOOL_STRIP));
         OwnedBitmap owned(loaded);
-        MemoryDC source;
+        SelectedDC source;
         ASSERT_TRUE(source.attach(display.get(), loaded));
         BitBlt(strip.dc(), 0, 0, kToolStripWidth, kToolStripHeight, source.dc(), 0, 0, SRCCOPY);
     }

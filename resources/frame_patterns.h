@@ -1,6 +1,6 @@
 // The selection frame's four 8 x 8 monochrome stripe patterns, in phase order. Shared by the frame
-// drawing and by the art generator that writes bitmap resources 111-114, so it needs only
-// <cstdint> and the resource numbers.
+// drawing and by the art generator that writes bitmap resources 111-114; it lives with the
+// resources, the bottom of the tree, and needs only <cstdint> and the resource numbers.
 #pragma once
 
 #include <cstdint>
