@@ -2,8 +2,8 @@
 
 // The persisted options and their file "zel_setting.bin": an 8-byte version tag and a
 // 560-byte record, 568 bytes, little-endian, laid out by the offsets below (never by the
-// struct's own layout). Other objects keep a pointer to the record (or the part they need),
-// so a change takes effect at their next use.
+// struct's own layout). Other objects keep a pointer to the record and read
+// it when they need a value, so a change takes effect at their next use.
 
 #include <array>
 #include <cstddef>
