@@ -91,7 +91,14 @@ bool CaptureApp::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         // arrow back before every move, and the pointer would flicker between the two.
         POINT p{};
         GetCursorPos(&p);
-        setZoneCursor(PointerZone(pointerState(), pointerFacts(p.x, p.y)), leftButtonHeld != 0);
+        const MonitorPoint at = screenView.monitor().toClient(p.x, p.y);
+        setZoneCursor(PointerZone(pointerState(), pointerFacts(at.x, at.y)), leftButtonHeld != 0);
+        return true;
+    }
+    if (message == WM_DPICHANGED) {
+        // The suggested rectangle is the old one scaled to the new DPI: the frozen picture is in
+        // physical pixels and the window stays exactly on its monitor.
+        KeepMonitorRect();
         return true;
     }
     if (message == kTrayCallbackMessage) {
