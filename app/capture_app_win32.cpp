@@ -3,6 +3,7 @@
 #include <string>
 
 #include "resources/resource_ids.h"
+#include "screen/monitor_win32.h"
 #include "screen/pointer_logic.h"
 #include "shell/file_replace.h"
 #include "shell/system_error_win32.h"
@@ -43,8 +44,11 @@ bool CaptureApp::Init() {
     cancelDelayedMinimize = focusGuard = fixedWindow = false;
     // The window is created where Minimize puts it: its first focus runs Restore, whose grab must
     // see the desktop, not the program's own unpainted window.
-    x = y = -16;
-    clientWidth = clientHeight = 8;
+    const Rect parked = ParkingPlace();
+    x = parked.left;
+    y = parked.top;
+    clientWidth = parked.width();
+    clientHeight = parked.height();
     idleInterval = 250;
     lstrcpynA(windowTitle, "ZELKOVAR", sizeof windowTitle);
     icon = LoadIconA(AppInstance(), MAKEINTRESOURCEA(IDI_PROGRAM));

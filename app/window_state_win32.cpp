@@ -17,7 +17,8 @@ void CaptureApp::Minimize() {
     CancelDelayedCall();
     cancelDelayedMinimize = false;
     SuspendIdle(true);
-    MoveWindow(window, -16, -16, 8, 8, TRUE);
+    const Rect parked = ParkingPlace();
+    MoveWindow(window, parked.left, parked.top, parked.width(), parked.height(), TRUE);
     ShowWindow(window, settings.trayMode ? SW_HIDE : SW_MINIMIZE);
 }
 
@@ -50,7 +51,7 @@ void CaptureApp::Restore() {
 void CaptureApp::KeepMonitorRect() {
     // Put away, the window keeps the place Minimize gave it.
     RECT r{};
-    if (!GetWindowRect(window, &r) || (r.left == -16 && r.top == -16 && r.right == -8 && r.bottom == -8)) return;
+    if (!GetWindowRect(window, &r) || Rect{r.left, r.top, r.right, r.bottom} == ParkingPlace()) return;
     if (IsIconic(window) || !IsWindowVisible(window)) return;
     const Rect& m = screenView.monitor().bounds;
     SetWindowPos(window, nullptr, m.left, m.top, m.width(), m.height(), SWP_NOZORDER | SWP_NOACTIVATE);

@@ -33,4 +33,9 @@ MonitorArea PointerMonitor() {
     return {{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}};
 }
 
+Rect ParkingPlace() {
+    const int x = GetSystemMetrics(SM_XVIRTUALSCREEN) - 16, y = GetSystemMetrics(SM_YVIRTUALSCREEN) - 16;
+    return RectFromSize(x, y, 8, 8);
+}
+
 }  // namespace zel

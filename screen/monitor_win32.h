@@ -14,5 +14,8 @@ std::vector<Rect> DisplayMonitors();
 // The monitor under the pointer, or the nearest one; the primary screen when the pointer or the
 // layout cannot be read.
 MonitorArea PointerMonitor();
+// Where the put-away window waits, 8 x 8: 16 pixels left of and above the virtual screen's corner,
+// so that no monitor shows it (not even one up and left of the primary) and no grab sees it.
+Rect ParkingPlace();
 
 }  // namespace zel
