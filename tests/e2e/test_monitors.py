@@ -130,14 +130,25 @@ def test_fixed_mode_on_a_secondary_monitor_saves_its_live_pixels(multi, program)
     end(multi, program)
 
 
+def start_on_the_primary_then_restore_at(desk, program, x, y, box, **settings):
+    """Started on the primary (the largest monitor), put away, brought back with the pointer at
+    (x, y): the widgets must take the new monitor's size at that capture."""
+    primary = MONITORS[harness.PRIMARY_OUTPUT]
+    desk.xdotool("mousemove", primary[0] + 600, primary[1] + 500)
+    start(desk, program, **settings)
+    program.window_covering(primary)
+    put_away(desk, program, primary)
+    desk.xdotool("mousemove", x, y)
+    assert desk.poke("restore") == 0
+    return program.window_covering(box)
+
+
 def test_the_magnifier_and_the_tool_panel_flip_at_the_monitors_edges(multi, program):
     picture = multi.show_picture("coordinates")
     # The monitor below the primary ends at x = 1024; the primary would leave room to the right.
     below = MONITORS["DUMMY2"]
     px, py = below[2] - 14, below[1] + 320
-    multi.xdotool("mousemove", px, py)
-    start(multi, program, magnifierShown=1)
-    program.window_covering(below)
+    start_on_the_primary_then_restore_at(multi, program, px, py, below, magnifierShown=1)
     # 77 pixels square, 4 of shadow, 9 right of and below the pointer; mirrored across the pointer
     # (gap 8) when that would come within 8 pixels of the monitor's right edge.
     left, top = px + 9 - 16 - 81, py + 9
@@ -154,9 +165,8 @@ def test_the_magnifier_and_the_tool_panel_flip_at_the_monitors_edges(multi, prog
     # above it leaves no room for the panel below it (28 + 4 of shadow), so the panel goes up
     # over the selection.
     right = MONITORS["DUMMY1"]
-    multi.xdotool("mousemove", right[0] + 300, right[1] + 300)
-    start(multi, program, toolPanelShown=1, panelCorner=3)
-    main = program.window_covering(right)
+    main = start_on_the_primary_then_restore_at(multi, program, right[0] + 300, right[1] + 300, right,
+                                                toolPanelShown=1, panelCorner=3)
     multi.xdotool("windowfocus", main[0])
     x0, y1 = right[0] + 80, right[3] - 15
     drag(multi, x0, y1 - 200, x0 + 299, y1)
@@ -219,4 +229,29 @@ def test_a_dpi_change_keeps_the_window_exactly_on_its_monitor(multi, program):
     time.sleep(0.5)
     program.window_covering(right, timeout=5)
     wait_for("the monitor's frozen picture", lambda: shows(multi, right, picture))
+    end(multi, program)
+
+
+def test_the_notice_and_the_settings_dialog_open_on_the_captured_monitor(multi, program):
+    multi.show_picture("coordinates")
+    below = MONITORS["DUMMY2"]
+    multi.xdotool("mousemove", below[0] + 500, below[1] + 300)
+    # No settings file: the first-run notice comes over the window.
+    program.start()
+    program.window_covering(below)
+
+    def inside(window):
+        _, x, y, w, h = window
+        return below[0] <= x and below[1] <= y and x + w <= below[2] and y + h <= below[3]
+    box = multi.dialog("ZELKOVAR", size=lambda w, h: (w, h) != (below[2] - below[0], below[3] - below[1]))
+    assert inside(box), f"the notice {box} is not on the monitor {below}"
+    multi.key("Return")
+    wait_for("the notice to close", lambda: len(multi.windows("ZELKOVAR")) == 1, timeout=10)
+
+    assert multi.poke("command", 40026) == 0
+    dialog = multi.dialog("設定")
+    assert inside(dialog), f"the settings dialog {dialog} is not on the monitor {below}"
+    multi.key("Escape")
+    wait_for("the dialog to close", lambda: not multi.windows("設定"), timeout=10)
+    program.window_covering(below, timeout=2)
     end(multi, program)
