@@ -225,10 +225,10 @@ public:
     }
     // CaptureApp::Restore's steps: the monitor under the pointer read anew, the grab, then the
     // window over that monitor, invalidated.
-    void restoreGrab() {
+    void restoreMonitor() {
         if (view.takeMonitor(PointerMonitor())) CreateBackBuffer(view.screenWidth(), view.screenHeight(), 0, false);
-        view.grabScreen();
     }
+    void restoreGrab() { view.grabScreen(); }
     void restorePlace() {
         if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
         const Rect& m = view.monitor().bounds;
@@ -315,11 +315,11 @@ public:
     }
 
     struct Restore {
-        double grab = 0, place = 0, paint = 0, shown = 0, total = 0;
+        double monitor = 0, grab = 0, place = 0, paint = 0, shown = 0, total = 0;
         bool complete = true;
     };
     Restore restore(const Picture& picture, const Picture& negative, Desk& desk) {
-        std::vector<double> grab, place, paint, shown, total;
+        std::vector<double> monitor, grab, place, paint, shown, total;
         Restore r;
         Selection& s = app_.view.selection;
         s.left = w_ / 4;
@@ -337,6 +337,8 @@ public:
                 continue;
             }
             const double t0 = Now();
+            app_.restoreMonitor();
+            const double tm = Now();
             app_.restoreGrab();
             const double t1 = Now();
             app_.restorePlace();
@@ -352,12 +354,14 @@ public:
                                p.row(h_ / 2)[0];
             if (!ok || !fresh) r.complete = false;
             if (i == 0) continue;
-            grab.push_back(t1 - t0);
+            monitor.push_back(tm - t0);
+            grab.push_back(t1 - tm);
             place.push_back(t2 - t1);
             paint.push_back(t3 - t2);
             shown.push_back(t4 - t3b);
             total.push_back((t4 - t0) - (t3b - t3));
         }
+        r.monitor = Median(monitor);
         r.grab = Median(grab);
         r.place = Median(place);
         r.paint = Median(paint);
@@ -665,12 +669,12 @@ int main(int argc, char** argv) {
                 *std::max_element(references.begin(), references.end()));
 
     std::printf("### restore to the first complete frame (goal: within %.0fx that BitBlt)\n\n", kRestoreGoal);
-    std::printf("| image | grab ms | place ms | paint ms | to the screen ms | total ms | x BitBlt | goal |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---|\n");
+    std::printf("| image | monitor read ms | grab ms | place ms | paint ms | to the screen ms | total ms | x BitBlt | goal |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---|\n");
     for (const Row& r : rows) {
         const double x = r.restore.total / reference;
-        std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %s%s |\n", r.picture->name.c_str(),
-                    r.restore.grab, r.restore.place, r.restore.paint, r.restore.shown, r.restore.total, x,
+        std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %s%s |\n", r.picture->name.c_str(),
+                    r.restore.monitor, r.restore.grab, r.restore.place, r.restore.paint, r.restore.shown, r.restore.total, x,
                     Mark(x <= kRestoreGoal), r.restore.complete ? "" : " (frame not seen)");
     }
     if (onMonitor) {
