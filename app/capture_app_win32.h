@@ -46,7 +46,8 @@ public:
     void Minimize();
     void Restore();
     void SetTray(bool on);
-    // On WM_DPICHANGED: the window back on the captured monitor's rectangle, unless put away.
+    // On WM_DPICHANGED: the window back on the captured monitor's rectangle, unless put away
+    // (parked or iconic).
     void KeepMonitorRect();
     void MinimizeCommand();
     void ExitCommand();

@@ -49,10 +49,11 @@ void CaptureApp::Restore() {
 }
 
 void CaptureApp::KeepMonitorRect() {
-    // Put away, the window keeps the place Minimize gave it.
+    // Put away, the window keeps the place Minimize gave it. Hidden is not put away: in tray mode
+    // Restore moves the window onto the monitor before it shows it.
     RECT r{};
     if (!GetWindowRect(window, &r) || Rect{r.left, r.top, r.right, r.bottom} == ParkingPlace()) return;
-    if (IsIconic(window) || !IsWindowVisible(window)) return;
+    if (IsIconic(window)) return;
     const Rect& m = screenView.monitor().bounds;
     SetWindowPos(window, nullptr, m.left, m.top, m.width(), m.height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
