@@ -72,7 +72,8 @@ def saved(folder, number):
     return Image.open(io.BytesIO(written(folder / f"img{number:04d}.bmp"))).convert("RGB")
 
 
-def put_away(desk, program, box):
+def put_away(desk):
+    """The minimize command; the window is gone from every monitor."""
     assert desk.poke("command", MINIMIZE_COMMAND) == 0
     wait_for("the window to go away", lambda: not [w for w in desk.windows("ZELKOVAR") if w[3] > 400], timeout=10)
 
@@ -137,7 +138,7 @@ def start_on_the_primary_then_restore_at(desk, program, x, y, box, **settings):
     desk.xdotool("mousemove", primary[0] + 600, primary[1] + 500)
     start(desk, program, **settings)
     program.window_covering(primary)
-    put_away(desk, program, primary)
+    put_away(desk)
     desk.xdotool("mousemove", x, y)
     assert desk.poke("restore") == 0
     return program.window_covering(box)
@@ -188,7 +189,7 @@ def test_a_monitor_switched_off_or_added_is_honoured_at_the_next_capture(multi, 
     wait_for("the right-hand monitor's picture", lambda: shows(multi, right, picture))
 
     # Switched off while the program waits: the pointer is now on no monitor, the primary is nearest.
-    put_away(multi, program, right)
+    put_away(multi)
     multi.set_layout({name: box for name, box in MONITORS.items() if name != "DUMMY1"})
     assert multi.poke("restore") == 0
     main = program.window_covering(primary)
@@ -199,7 +200,7 @@ def test_a_monitor_switched_off_or_added_is_honoured_at_the_next_capture(multi, 
     assert differing_pixels(saved(folder, 0), picture.crop((1500, 700, 1901, 1001))) == 0
 
     # Plugged in again while the program waits: the next capture covers it, with its size.
-    put_away(multi, program, primary)
+    put_away(multi)
     multi.set_layout(MONITORS)
     multi.xdotool("mousemove", right[0] + 100, right[1] + 100)
     assert multi.poke("restore") == 0
