@@ -326,7 +326,8 @@ EndSection
 class MultiDesk(Desk):
     """A desk of three monitors (MONITORS) on one X screen of their bounding size. Starting one
     takes a few seconds more than a Desk: tests that need it share one (a module fixture) and put
-    the layout back when they change it. The X root keeps its size whatever the layout."""
+    the layout back when they change it. The X root keeps its size whatever the layout, and no
+    window covers all of it: find the program's window with Program.window_covering(monitor)."""
 
     def __init__(self, poke):
         assert poke, "a multi-monitor desk reads Wine's monitors with poke.exe"
