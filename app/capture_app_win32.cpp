@@ -3,6 +3,7 @@
 #include <string>
 
 #include "resources/resource_ids.h"
+#include "screen/monitor_win32.h"
 #include "screen/pointer_logic.h"
 #include "shell/file_replace.h"
 #include "shell/system_error_win32.h"
@@ -44,8 +45,11 @@ bool CaptureApp::Init() {
     cancelDelayedMinimize = focusGuard = fixedWindow = false;
     // The window is created where Minimize puts it: its first focus runs Restore, whose grab must
     // see the desktop, not the program's own unpainted window.
-    x = y = -16;
-    clientWidth = clientHeight = 8;
+    const Rect parked = ParkingPlace();
+    x = parked.left;
+    y = parked.top;
+    clientWidth = parked.width();
+    clientHeight = parked.height();
     idleInterval = 250;
     lstrcpynA(windowTitle, "ZELKOVAR", sizeof windowTitle);
     icon = LoadIconA(AppInstance(), MAKEINTRESOURCEA(IDI_PROGRAM));
@@ -92,7 +96,14 @@ bool CaptureApp::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         // arrow back before every move, and the pointer would flicker between the two.
         POINT p{};
         GetCursorPos(&p);
-        setZoneCursor(PointerZone(pointerState(), pointerFacts(p.x, p.y)), pointer.leftButtonHeld != 0);
+        const MonitorPoint at = screenView.monitor().toClient(p.x, p.y);
+        setZoneCursor(PointerZone(pointerState(), pointerFacts(at.x, at.y)), pointer.leftButtonHeld != 0);
+        return true;
+    }
+    if (message == WM_DPICHANGED) {
+        // The suggested rectangle is the old one scaled to the new DPI: the frozen picture is in
+        // physical pixels and the window stays exactly on its monitor.
+        KeepMonitorRect();
         return true;
     }
     if (message == kTrayCallbackMessage) {

@@ -47,6 +47,9 @@ public:
     void Minimize();
     void Restore();
     void SetTray(bool on);
+    // On WM_DPICHANGED: the window back on the captured monitor's rectangle, unless put away
+    // (parked or iconic).
+    void KeepMonitorRect();
     void MinimizeCommand();
     void ExitCommand();
     // Fixed-window mode on (command 40056, tool button 15) or off (MinimizeCommand): fixedWindow,

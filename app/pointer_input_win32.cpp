@@ -35,7 +35,10 @@ void CaptureApp::RunPendingCommand() {
     if (!PendingCommandRuns(command)) return;
     OnCommand(static_cast<WPARAM>(command));
     POINT p{};
-    if (GetCursorPos(&p)) widgets.magnifier.follow(p.x, p.y);
+    if (GetCursorPos(&p)) {
+        const MonitorPoint at = screenView.monitor().toClient(p.x, p.y);
+        widgets.magnifier.follow(at.x, at.y);
+    }
 }
 
 void CaptureApp::OnLButtonDown(int x, int y) {

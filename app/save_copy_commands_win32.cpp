@@ -12,9 +12,10 @@
 namespace zel {
 namespace {
 
-// At (0, 0) with the size unchanged, in or out of the top-most band.
+// In or out of the top-most band, where it is: on a monitor right of the primary, (0, 0) would
+// move it onto the primary.
 void PlaceInBand(HWND window, bool topMost) {
-    SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE);
+    SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
 }
 
 }  // namespace

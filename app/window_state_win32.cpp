@@ -4,6 +4,7 @@
 #include "app/capture_app_win32.h"
 #include "app/focus_rules.h"
 #include "resources/resource_ids.h"
+#include "screen/monitor_win32.h"
 #include "shell/draw_helpers_win32.h"
 
 namespace zel {
@@ -15,11 +16,18 @@ void CaptureApp::Minimize() {
     CancelDelayedCall();
     cancelDelayedMinimize = false;
     SuspendIdle(true);
-    MoveWindow(window, -16, -16, 8, 8, TRUE);
+    const Rect parked = ParkingPlace();
+    MoveWindow(window, parked.left, parked.top, parked.width(), parked.height(), TRUE);
     ShowWindow(window, settings.trayMode ? SW_HIDE : SW_MINIMIZE);
 }
 
 void CaptureApp::Restore() {
+    // The monitor under the pointer now, as the layout is now: one plugged in, removed or moved
+    // since the last capture counts.
+    if (screenView.takeMonitor(PointerMonitor())) {
+        CreateBackBuffer(screenView.screenWidth(), screenView.screenHeight(), 0, false);
+        widgets.fitScreen(screenView);
+    }
     // Grabbed while the window is still off-screen, so the picture is the desktop of this moment.
     screenView.grabScreen();
     SuspendIdle(false);
@@ -27,12 +35,26 @@ void CaptureApp::Restore() {
     // under some shells, Wine without a window manager); the move below would then only move
     // the icon.
     if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
-    MoveWindow(window, 0, 0, screenView.screenWidth(), screenView.screenHeight(), TRUE);
+    const Rect& m = screenView.monitor().bounds;
+    MoveWindow(window, m.left, m.top, m.width(), m.height(), TRUE);
     ShowWindow(window, SW_SHOW);
-    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE);
+    SetWindowPos(window, HWND_TOPMOST, m.left, m.top, 0, 0, SWP_NOSIZE);
     POINT p{};
-    if (GetCursorPos(&p)) widgets.magnifier.follow(p.x, p.y);
+    if (GetCursorPos(&p)) {
+        const MonitorPoint at = screenView.monitor().toClient(p.x, p.y);
+        widgets.magnifier.follow(at.x, at.y);
+    }
     InvalidateRect(window, nullptr, FALSE);
+}
+
+void CaptureApp::KeepMonitorRect() {
+    // Put away, the window keeps the place Minimize gave it. Hidden is not put away: in tray mode
+    // Restore moves the window onto the monitor before it shows it.
+    RECT r{};
+    if (!GetWindowRect(window, &r) || Rect{r.left, r.top, r.right, r.bottom} == ParkingPlace()) return;
+    if (IsIconic(window)) return;
+    const Rect& m = screenView.monitor().bounds;
+    SetWindowPos(window, nullptr, m.left, m.top, m.width(), m.height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CaptureApp::ShowMessage(const char* text) {

@@ -3,8 +3,10 @@
 // selection from the double click to the new frame. Every full-screen picture of the corpus with
 // the screen's size is shown as the desktop in turn; the program's pieces (ScreenView's grab and
 // composition, the shell's back-buffer paint, CopyImageToClipboard, ScreenView::autoSelect) do the
-// work, and the screen is read back until it shows the frame.
-//   program_bench FOLDER [--repeat N]
+// work, and the screen is read back until it shows the frame. With --pointer X,Y the pointer is put
+// there first and the capture is of the monitor under it: the restore alone is measured there,
+// on the pictures at least that monitor's size, cut to it.
+//   program_bench FOLDER [--repeat N] [--pointer X,Y]
 #include <windows.h>
 
 #include <png.h>
@@ -24,6 +26,7 @@
 #include "output/region_grabber_win32.h"
 #include "screen/auto_select.h"
 #include "shell/gdi_owner_win32.h"
+#include "screen/monitor_win32.h"
 #include "screen/screen_view_win32.h"
 #include "settings/settings.h"
 #include "shell/core_app_win32.h"
@@ -76,6 +79,15 @@ bool PngSize(const std::string& path, int& width, int& height) {
     return true;
 }
 
+// Only the top-left width x height of the picture stays.
+void CutTo(Picture& p, int width, int height) {
+    std::vector<uint32_t> cut(size_t(width) * height);
+    for (int y = 0; y < height; ++y) std::copy_n(p.row(y), width, cut.data() + size_t(y) * width);
+    p.pixels = std::move(cut);
+    p.width = width;
+    p.height = height;
+}
+
 bool ReadPicture(const std::string& path, Picture& out) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -125,8 +137,9 @@ public:
         ReleaseDC(nullptr, screen);
         bits_ = static_cast<uint32_t*>(bits);
     }
-    std::vector<uint32_t> read(HDC source, int y) {
-        BitBlt(memory_.dc(), 0, 0, width_, 1, source, 0, y, SRCCOPY);
+    // Row y from column x on.
+    std::vector<uint32_t> read(HDC source, int x, int y) {
+        BitBlt(memory_.dc(), 0, 0, width_, 1, source, x, y, SRCCOPY);
         GdiFlush();
         std::vector<uint32_t> row(bits_, bits_ + width_);
         for (uint32_t& p : row) p &= 0x00FFFFFF;
@@ -143,13 +156,14 @@ private:
 // The desktop under the program: a full-screen window showing one picture.
 class Desk {
 public:
-    bool create(int width, int height) {
+    bool create(const Rect& at) {
         WNDCLASSA c{};
         c.lpfnWndProc = Proc;
         c.hInstance = GetModuleHandleA(nullptr);
         c.lpszClassName = "ZelBenchDesk";
         RegisterClassA(&c);
-        window_ = CreateWindowExA(0, c.lpszClassName, "desk", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
+        window_ = CreateWindowExA(0, c.lpszClassName, "desk", WS_POPUP | WS_VISIBLE, at.left, at.top, at.width(),
+                                  at.height(), nullptr,
                                   nullptr, c.hInstance, nullptr);
         return window_ != nullptr;
     }
@@ -210,13 +224,18 @@ public:
         MoveWindow(window, -16, -16, 8, 8, TRUE);
         ShowWindow(window, SW_HIDE);
     }
-    // CaptureApp::Restore's steps: the grab, then the window over the screen, invalidated.
+    // CaptureApp::Restore's steps: the monitor under the pointer read anew, the grab, then the
+    // window over that monitor, invalidated.
+    void restoreMonitor() {
+        if (view.takeMonitor(PointerMonitor())) CreateBackBuffer(view.screenWidth(), view.screenHeight(), 0, false);
+    }
     void restoreGrab() { view.grabScreen(); }
     void restorePlace() {
         if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
-        MoveWindow(window, 0, 0, view.screenWidth(), view.screenHeight(), TRUE);
+        const Rect& m = view.monitor().bounds;
+        MoveWindow(window, m.left, m.top, m.width(), m.height(), TRUE);
         ShowWindow(window, SW_SHOW);
-        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE);
+        SetWindowPos(window, HWND_TOPMOST, m.left, m.top, 0, 0, SWP_NOSIZE);
         InvalidateRect(window, nullptr, FALSE);
     }
 
@@ -241,7 +260,10 @@ struct Sizes {
 class Bench {
 public:
     Bench(BenchApp& app, int repeat) : app_(app), w_(app.view.screenWidth()), h_(app.view.screenHeight()),
+                                      x0_(app.view.monitor().bounds.left), y0_(app.view.monitor().bounds.top),
                                       rows_(w_), repeat_(repeat) {}
+    // A row of the monitor on the screen.
+    std::vector<uint32_t> screenRow(int y) { return rows_.read(app_.view.displayDC(), x0_, y0_ + y); }
 
     // Pumps messages until the screen's rows are the expected ones; false after the time limit.
     bool waitScreen(const std::vector<int>& ys, const std::vector<std::vector<uint32_t>>& expected) {
@@ -249,11 +271,11 @@ public:
         for (;;) {
             Pump();
             bool all = true;
-            for (size_t i = 0; i < ys.size() && all; ++i) all = rows_.read(app_.view.displayDC(), ys[i]) == expected[i];
+            for (size_t i = 0; i < ys.size() && all; ++i) all = screenRow(ys[i]) == expected[i];
             if (all) return true;
             if (Now() - start > kWaitLimitMs) {
                 for (size_t i = 0; i < ys.size(); ++i) {
-                    const auto got = rows_.read(app_.view.displayDC(), ys[i]);
+                    const auto got = screenRow(ys[i]);
                     int bad = 0, first = -1;
                     for (int x = 0; x < w_; ++x)
                         if (got[size_t(x)] != expected[i][size_t(x)]) {
@@ -278,7 +300,7 @@ public:
     // The back buffer's rows: what the window must show once the paint reached the screen.
     std::vector<std::vector<uint32_t>> frameRows(const std::vector<int>& ys) {
         std::vector<std::vector<uint32_t>> out;
-        for (int y : ys) out.push_back(rows_.read(app_.backBuffer.dc(), y));
+        for (int y : ys) out.push_back(rows_.read(app_.backBuffer.dc(), 0, y));
         return out;
     }
 
@@ -289,7 +311,7 @@ public:
         std::vector<double> t;
         for (int i = 0; i < std::max(repeat_, 5); ++i) {
             const double t0 = Now();
-            BitBlt(memory.dc(), 0, 0, w_, h_, app_.view.displayDC(), 0, 0, SRCCOPY);
+            BitBlt(memory.dc(), 0, 0, w_, h_, app_.view.displayDC(), x0_, y0_, SRCCOPY);
             GdiFlush();
             t.push_back(Now() - t0);
         }
@@ -297,11 +319,11 @@ public:
     }
 
     struct Restore {
-        double grab = 0, place = 0, paint = 0, shown = 0, total = 0;
+        double monitor = 0, grab = 0, place = 0, paint = 0, shown = 0, total = 0;
         bool complete = true;
     };
     Restore restore(const Picture& picture, const Picture& negative, Desk& desk) {
-        std::vector<double> grab, place, paint, shown, total;
+        std::vector<double> monitor, grab, place, paint, shown, total;
         Restore r;
         Selection& s = app_.view.selection;
         s.left = w_ / 4;
@@ -319,6 +341,8 @@ public:
                 continue;
             }
             const double t0 = Now();
+            app_.restoreMonitor();
+            const double tm = Now();
             app_.restoreGrab();
             const double t1 = Now();
             app_.restorePlace();
@@ -334,12 +358,14 @@ public:
                                p.row(h_ / 2)[0];
             if (!ok || !fresh) r.complete = false;
             if (i == 0) continue;
-            grab.push_back(t1 - t0);
+            monitor.push_back(tm - t0);
+            grab.push_back(t1 - tm);
             place.push_back(t2 - t1);
             paint.push_back(t3 - t2);
             shown.push_back(t4 - t3b);
             total.push_back((t4 - t0) - (t3b - t3));
         }
+        r.monitor = Median(monitor);
         r.grab = Median(grab);
         r.place = Median(place);
         r.paint = Median(paint);
@@ -538,6 +564,7 @@ public:
 private:
     BenchApp& app_;
     int w_, h_;
+    int x0_, y0_;  // the monitor's corner on the screen
     RowReader rows_;
     int repeat_;
 };
@@ -568,8 +595,15 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path folder = argv[1];
     int repeat = 7;
-    for (int i = 2; i + 1 < argc; ++i)
+    bool onMonitor = false;
+    for (int i = 2; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[i + 1]));
+        int px = 0, py = 0;
+        if (std::strcmp(argv[i], "--pointer") == 0 && std::sscanf(argv[i + 1], "%d,%d", &px, &py) == 2) {
+            onMonitor = true;
+            SetCursorPos(px, py);
+        }
+    }
 
     std::setvbuf(stdout, nullptr, _IOLBF, 1 << 16);
     BenchApp app;
@@ -580,7 +614,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int w = app.view.screenWidth(), h = app.view.screenHeight();
-    std::printf("== the program under Wine at %d x %d (median of %d rounds each)\n\n", w, h, repeat);
+    const Rect monitor = app.view.monitor().bounds;
+    if (onMonitor)
+        std::printf("== the program under Wine on the monitor at (%d, %d), %d x %d, of %zu (median of %d rounds each)\n\n",
+                    monitor.left, monitor.top, w, h, DisplayMonitors().size(), repeat);
+    else
+        std::printf("== the program under Wine at %d x %d (median of %d rounds each)\n\n", w, h, repeat);
 
     std::vector<std::unique_ptr<Picture>> pictures;
     std::error_code error;
@@ -589,12 +628,14 @@ int main(int argc, char** argv) {
         if (error) break;
         if (!it->is_regular_file() || it->path().extension() != ".png") continue;
         int pw = 0, ph = 0;
-        if (!PngSize(it->path().string(), pw, ph) || pw != w || ph != h) continue;
+        if (!PngSize(it->path().string(), pw, ph) || (onMonitor ? pw < w || ph < h : pw != w || ph != h)) continue;
         auto p = std::make_unique<Picture>();
         p->name = std::filesystem::relative(it->path(), folder).generic_string();
         const auto slash = p->name.find('/');
         p->group = slash == std::string::npos ? "-" : p->name.substr(0, slash);
-        if (ReadPicture(it->path().string(), *p)) pictures.push_back(std::move(p));
+        if (!ReadPicture(it->path().string(), *p)) continue;
+        if (onMonitor) CutTo(*p, w, h);
+        pictures.push_back(std::move(p));
     }
     std::sort(pictures.begin(), pictures.end(), [](const auto& a, const auto& b) { return a->name < b->name; });
     if (pictures.empty()) {
@@ -604,7 +645,7 @@ int main(int argc, char** argv) {
     }
 
     Desk desk;
-    if (!desk.create(w, h)) return 1;
+    if (!desk.create(monitor)) return 1;
     Bench bench(app, repeat);
     std::vector<Row> rows;
     double reference = 0;
@@ -616,27 +657,48 @@ int main(int argc, char** argv) {
         r.restore = bench.restore(*p, negative, desk);
         references.push_back(bench.referenceBlt());
         // The snapshot now holds the last round's picture, shown in the window: a frozen desktop.
-        r.copy = bench.clipboard();
-        r.automatic = bench.autoSelect();
+        if (!onMonitor) {
+            r.copy = bench.clipboard();
+            r.automatic = bench.autoSelect();
+        }
         rows.push_back(r);
     }
     reference = Median(references);
     const bool is4k = w >= 3840 && h >= 2160;
     const bool is1080 = w == 1920 && h == 1080;
 
-    std::printf("Reference: one full-screen BitBlt from the display DC into a bitmap compatible with it, "
+    std::printf("Reference: one BitBlt of the %s (%d x %d) from the display DC into a bitmap compatible with it, "
                 "%.2f ms (median over the pictures' runs, %.2f to %.2f).\n\n",
-                reference, *std::min_element(references.begin(), references.end()),
+                onMonitor ? "monitor" : "whole screen", w, h, reference, *std::min_element(references.begin(), references.end()),
                 *std::max_element(references.begin(), references.end()));
 
     std::printf("### restore to the first complete frame (goal: within %.0fx that BitBlt)\n\n", kRestoreGoal);
-    std::printf("| image | grab ms | place ms | paint ms | to the screen ms | total ms | x BitBlt | goal |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---|\n");
+    std::printf("| image | monitor read ms | grab ms | place ms | paint ms | to the screen ms | total ms | x BitBlt | goal |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---|\n");
     for (const Row& r : rows) {
         const double x = r.restore.total / reference;
-        std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %s%s |\n", r.picture->name.c_str(),
-                    r.restore.grab, r.restore.place, r.restore.paint, r.restore.shown, r.restore.total, x,
+        std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %s%s |\n", r.picture->name.c_str(),
+                    r.restore.monitor, r.restore.grab, r.restore.place, r.restore.paint, r.restore.shown, r.restore.total, x,
                     Mark(x <= kRestoreGoal), r.restore.complete ? "" : " (frame not seen)");
+    }
+    if (onMonitor) {
+        std::printf("\n| class | n | restore x BitBlt, geometric mean | worst | goal |\n|---|---:|---:|---:|---|\n");
+        std::map<std::string, std::vector<const Row*>> groups;
+        for (const Row& r : rows) groups[r.picture->group].push_back(&r);
+        for (const auto& [group, members] : groups) {
+            std::vector<double> restore;
+            int missed = 0;
+            for (const Row* r : members) {
+                restore.push_back(r->restore.total / reference);
+                missed += restore.back() > kRestoreGoal || !r->restore.complete;
+            }
+            char goal[64] = "held";
+            if (missed) std::snprintf(goal, sizeof goal, "MISSED: %d image(s)", missed);
+            std::printf("| %s | %zu | %.2f | %.2f | %s |\n", group.c_str(), members.size(), GeoMean(restore),
+                        *std::max_element(restore.begin(), restore.end()), goal);
+        }
+        app.ShutDown();
+        return 0;
     }
 
     std::printf("\n### clipboard copies of the whole screen (full colour: within %.0f copies of the image's bytes; "

@@ -7,6 +7,7 @@
 #include "screen/fixed_shape.h"
 #include "resources/frame_patterns.h"
 #include "shell/gdi_owner_win32.h"
+#include "screen/monitor_win32.h"
 #include "shell/core_app_win32.h"
 #include "shell/draw_helpers_win32.h"
 #include "shell/rect_win32.h"
@@ -37,8 +38,10 @@ std::vector<Rect> ClipRectangles(HDC dc, int width, int height) {
 }
 
 bool ScreenView::Init(const Settings& s) {
-    screenWidth_ = GetSystemMetrics(SM_CXSCREEN);
-    screenHeight_ = GetSystemMetrics(SM_CYSCREEN);
+    monitor_ = PointerMonitor();
+    screenWidth_ = monitor_.width();
+    screenHeight_ = monitor_.height();
+    // The display DC spans every monitor, in screen coordinates.
     displayDC_.reset(CreateDCA("DISPLAY", nullptr, nullptr, nullptr));
     if (!displayDC_) return false;
     createSnapshot();
@@ -64,10 +67,22 @@ bool ScreenView::Init(const Settings& s) {
 // The display's own format: a grab is a plain copy, and so is the paint from it into the window.
 void ScreenView::createSnapshot() { snapshot_.Create(displayDC_.get(), screenWidth_, screenHeight_, 32); }
 
+bool ScreenView::takeMonitor(const MonitorArea& monitor) {
+    monitor_ = monitor;
+    if (monitor.width() == screenWidth_ && monitor.height() == screenHeight_) return false;
+    screenWidth_ = monitor.width();
+    screenHeight_ = monitor.height();
+    createSnapshot();
+    selection.setMaxSize(screenWidth_, screenHeight_);
+    selection.clamp();
+    return true;
+}
+
 void ScreenView::grabScreen() {
     SelectedDC memory;
     if (memory.attach(displayDC_.get(), snapshot_.bitmap()))
-        BitBlt(memory.dc(), 0, 0, screenWidth_, screenHeight_, displayDC_.get(), 0, 0, SRCCOPY);
+        BitBlt(memory.dc(), 0, 0, screenWidth_, screenHeight_, displayDC_.get(), monitor_.bounds.left,
+               monitor_.bounds.top, SRCCOPY);
     // The pixels are read from memory next; GDI may still hold the copy in its batch.
     GdiFlush();
 }

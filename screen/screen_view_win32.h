@@ -1,5 +1,6 @@
-// The frozen picture of the primary screen and everything drawn over it. The window covers the
-// screen at (0, 0), so window, screen and snapshot coordinates are the same numbers.
+// The frozen picture of one monitor and everything drawn over it. The window covers that monitor
+// exactly, so window client and snapshot coordinates are the same numbers, (0, 0) at the monitor's
+// corner; monitor() maps them to the screen's.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "screen/auto_select.h"
+#include "screen/monitor_area.h"
 #include "screen/overlay_win32.h"
 #include "screen/selection_win32.h"
 #include "settings/settings.h"
@@ -30,6 +32,9 @@ public:
     // Once at start, after the settings were read; false when the program cannot run.
     bool Init(const Settings& settings);
     void createSnapshot();
+    // The monitor the next grabs copy and the window covers; a new size makes the snapshot anew
+    // and keeps the selection on it. True when the size changed.
+    bool takeMonitor(const MonitorArea& monitor);
     void grabScreen();
     void drawSnapshot(HDC target);
     // One frame: the snapshot, the selection's frame, then every visible overlay in order.
@@ -47,6 +52,7 @@ public:
     // point is off the screen or no box is found.
     void autoSelect(int x, int y);
 
+    const MonitorArea& monitor() const { return monitor_; }
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
     HDC displayDC() const { return displayDC_.get(); }
@@ -59,6 +65,7 @@ public:
     bool fixed = false;
 
 private:
+    MonitorArea monitor_;
     int screenWidth_ = 0;
     int screenHeight_ = 0;
     // The snapshot is a DIB section made on the display DC, which selects nothing of ours: the

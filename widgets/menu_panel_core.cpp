@@ -214,6 +214,13 @@ void MenuPanelCore::setShadowWithSubmenus(bool on) {
     }
 }
 
+void MenuPanelCore::setScreenSizeWithSubmenus(int32_t screenWidth, int32_t screenHeight) {
+    box().setScreenSize(screenWidth, screenHeight);
+    for (MenuItem& item : items_) {
+        if (item.submenu) item.submenu->setScreenSizeWithSubmenus(screenWidth, screenHeight);
+    }
+}
+
 void MenuPanelCore::freeItems() {
     items_.clear();
     everOpen_.clear();

@@ -182,6 +182,7 @@ public:
     // The shadow setting for this panel and every submenu panel, so none keeps a shadow the
     // setting has turned off; positions stay.
     void setShadowWithSubmenus(bool on);
+    void setScreenSizeWithSubmenus(int32_t screenWidth, int32_t screenHeight);
 
     const std::vector<MenuItem>& items() const { return items_; }
     const MenuMetrics& metrics() const { return metrics_; }

@@ -40,6 +40,11 @@ public:
     // The geometry half of place(owner): position and size reset, and the whole screen marked so
     // that the first repaint covers it.
     void placeOnScreen(int32_t screenW, int32_t screenH);
+    // The capture froze a monitor of another size: the edge rule keeps to it from the next move on.
+    void setScreenSize(int32_t screenW, int32_t screenH) {
+        screenWidth = screenW;
+        screenHeight = screenH;
+    }
     // True when the value changed.
     bool setVisible(bool v);
     void moveTo(int32_t newX, int32_t newY);

@@ -34,6 +34,10 @@ public:
     // Attaches to the owner and resets the geometry (whole screen dirty for the first repaint).
     virtual void place(const OverlayOwner& owner);
     const OverlayOwner& owner() const { return owner_; }
+    void setScreenSize(int w, int h) {
+        owner_.screenWidth = w;
+        owner_.screenHeight = h;
+    }
 
     // The geometry's shadow flag; the outer size follows it.
     virtual void setShadow(bool on) = 0;

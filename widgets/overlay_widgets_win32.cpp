@@ -72,6 +72,20 @@ void OverlayWidgets::attach(ScreenView& view) {
         view.overlays().add(*o);
 }
 
+void OverlayWidgets::fitScreen(const ScreenView& view) {
+    const int w = view.screenWidth(), h = view.screenHeight();
+    auto fit = [&](auto& widget) {
+        widget.setScreenSize(w, h);
+        widget.geometry.setScreenSize(w, h);
+    };
+    fit(magnifier);
+    fit(toolPanel);
+    fit(pointerLabel);
+    fit(noticeLabel);
+    fit(menuPanel);
+    menuPanel.setScreenSizeWithSubmenus(w, h);
+}
+
 void OverlayWidgets::positionMagnifier(int px, int py, bool dragging, bool keyboard, bool overToolPanel) {
     if (!view_ || !settings_) return;
     MagnifierFacts facts;

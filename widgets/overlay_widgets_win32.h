@@ -80,6 +80,8 @@ public:
     void applySettings(const Settings& settings);
     // Puts them into the screen view's list in drawing order.
     void attach(ScreenView& view);
+    // After the screen view took a monitor of another size: every edge rule keeps to that size.
+    void fitScreen(const ScreenView& view);
 
     // Follows the pointer, or centres on the selection's corner (keyboard, snapping, dragging).
     void positionMagnifier(int px, int py, bool dragging, bool keyboard, bool overToolPanel = false);

@@ -33,11 +33,15 @@ def make(width=1280, height=800, variant=0):
     return img
 
 
-def coordinates(width=1280, height=800):
-    """Every pixel tells where it is: red and green the low bytes of x and y, blue their high bits."""
-    img = Image.new("RGB", (width, height))
-    img.putdata([coordinate_pixel(x, y) for y in range(height) for x in range(width)])
-    return img
+def coordinates(width=1280, height=800, inverted=False):
+    """Every pixel tells where it is: red and green the low bytes of x and y, blue their high bits
+    (up to 4096 x 4096); `inverted`: each channel v as 255 - v, so every pixel differs."""
+    import numpy
+    x = numpy.arange(width, dtype=numpy.uint32)[None, :]
+    y = numpy.arange(height, dtype=numpy.uint32)[:, None]
+    planes = numpy.broadcast_arrays(x & 255, y & 255, ((x >> 8) & 15) | (((y >> 8) & 15) << 4))
+    pixels = numpy.stack(planes, axis=-1).astype(numpy.uint8)
+    return Image.fromarray(255 - pixels if inverted else pixels, "RGB")
 
 
 def coordinate_pixel(x, y):

@@ -2,7 +2,9 @@
 
 One `Desk` is one X display with one Wine prefix; a test starts the program in a program folder
 of its own, sends keys and mouse input, takes screenshots and reads the files the program writes.
-Everything started here is ended here, by PID (and wineserver -k for the private prefix).
+A `MultiDesk` is the same with three monitors (Xorg's dummy driver in place of Xvfb, which gives
+Wine only one). Everything started here is ended here, by PID (and wineserver -k for the private
+prefix).
 """
 import os
 import shutil
@@ -75,12 +77,13 @@ class Desk:
         self.tmp = Path(tempfile.mkdtemp(prefix="zel-e2e-"))
         self.procs = []
         rfd, wfd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
-            pass_fds=(wfd,), stderr=subprocess.DEVNULL)
+        self.xserver = subprocess.Popen(self._server_command(wfd), pass_fds=(wfd,), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
         os.close(wfd)
         with os.fdopen(rfd) as f:
             number = f.readline().strip()
+        if not number:
+            raise AssertionError(f"the X server did not start: {self._server_failure()}")
         self.display = f":{number}"
         self.prefix = self.tmp / "prefix"
         subprocess.run([str(ROOT / "tools" / "wine-prefix"), str(self.prefix)], check=True)
@@ -111,6 +114,17 @@ class Desk:
                 return True
             return time.monotonic() - since[0] > 3
         wait_for("Wine's desktop", desktop_up, timeout=90, interval=0.1)
+        self._desktop_started()
+
+    def _server_command(self, fd):
+        """The X server that writes its display number to `fd` once it takes connections."""
+        return ["Xvfb", "-displayfd", str(fd), "-screen", "0", f"{self.width}x{self.height}x24", "-nolisten", "tcp"]
+
+    def _server_failure(self):
+        return f"exit code {self.xserver.poll()}"
+
+    def _desktop_started(self):
+        """Runs once Wine's desktop is up, before any test uses the desk."""
 
     def _explorer_running(self):
         """Whether Wine's desktop process (explorer.exe) of this desk's prefix runs."""
@@ -135,6 +149,8 @@ class Desk:
                 # Grey, so Wine's black desktop is seen when it arrives.
                 _PICTURES[key] = (Image.new("RGB", (self.width, self.height), (128, 128, 128)) if variant == "blank"
                                   else desktop.coordinates(self.width, self.height) if variant == "coordinates"
+                                  else desktop.coordinates(self.width, self.height, inverted=True)
+                                  if variant == "coordinates-inverted"
                                   else desktop.make(self.width, self.height, variant))
             _PICTURES[key].save(path)
             self.pictures[variant] = path
@@ -262,9 +278,115 @@ class Desk:
                 p.kill()
             p.wait()
         subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.xvfb.kill()
-        self.xvfb.wait()
+        self.xserver.kill()
+        self.xserver.wait()
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+# The three monitors of a MultiDesk by output: the primary at the X root's corner (Wine 8 places
+# windows wrongly when it is elsewhere), one right of it and one below it, all of different sizes.
+MONITORS = {"DUMMY0": (0, 0, 1920, 1080), "DUMMY1": (1920, 0, 3200, 1024), "DUMMY2": (0, 1080, 1024, 1848)}
+PRIMARY_OUTPUT = "DUMMY0"
+_MODELINES = {
+    "1920x1080": "148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync",
+    "1280x1024": "108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync",
+    "1024x768": "65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync",
+}
+_XORG_CONFIG = """Section "ServerFlags"
+  Option "DontVTSwitch" "true"
+  Option "AllowMouseOpenFail" "true"
+  Option "AutoAddDevices" "false"
+  Option "AutoAddGPU" "false"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+{modelines}
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 5200 2200
+    Modes "1920x1080"
+  EndSubSection
+EndSection
+"""
+
+
+class MultiDesk(Desk):
+    """A desk of three monitors (MONITORS) on one X screen of their bounding size. Starting one
+    takes a few seconds more than a Desk: tests that need it share one (a module fixture) and put
+    the layout back when they change it. The X root keeps its size whatever the layout, and no
+    window covers all of it: find the program's window with Program.window_covering(monitor)."""
+
+    def __init__(self, poke):
+        assert poke, "a multi-monitor desk reads Wine's monitors with poke.exe"
+        self.layout = {}
+        super().__init__(poke=poke, width=max(b[2] for b in MONITORS.values()),
+                         height=max(b[3] for b in MONITORS.values()))
+
+    def _server_command(self, fd):
+        config = self.tmp / "xorg.conf"
+        config.write_text(_XORG_CONFIG.format(modelines="\n".join(
+            f'  Modeline "{name}" {line}' for name, line in _MODELINES.items())))
+        (self.tmp / "xorg.conf.d").mkdir()
+        return ["Xorg", "-displayfd", str(fd), "-noreset", "-nolisten", "tcp", "-config", str(config),
+                "-configdir", str(self.tmp / "xorg.conf.d"), "-logfile", str(self.tmp / "xorg.log")]
+
+    def _server_failure(self):
+        log = self.tmp / "xorg.log"
+        tail = log.read_text(errors="replace").splitlines()[-15:] if log.exists() else []
+        return "\n".join([f"exit code {self.xserver.poll()}", *tail])
+
+    def _desktop_started(self):
+        for name, box in MONITORS.items():
+            if name != PRIMARY_OUTPUT:
+                self.xrandr("--addmode", name, f"{box[2] - box[0]}x{box[3] - box[1]}")
+        self.set_layout(MONITORS)
+
+    def xrandr(self, *args):
+        r = subprocess.run(["xrandr", *map(str, args)], env=self.env, capture_output=True, text=True)
+        if r.returncode != 0:
+            raise AssertionError(f"xrandr {args} failed: {r.stderr}")
+        return r.stdout
+
+    def monitors(self):
+        """Wine's monitors as a program sees them: {(left, top, right, bottom): primary}."""
+        code, out = self.poke_output("monitors")
+        assert code == 0, f"poke monitors exited {code}"
+        return {tuple(int(v) for v in line.split()[:4]): line.endswith("primary") for line in out.splitlines() if line}
+
+    def set_layout(self, outputs):
+        """Switches on the outputs of {name: box} at their boxes and every other one off, and waits
+        until Wine reports exactly those monitors."""
+        args = ["--fb", f"{self.width}x{self.height}"]
+        for name in MONITORS:
+            if name in outputs:
+                l, t, r, b = outputs[name]
+                args += ["--output", name, "--mode", f"{r - l}x{b - t}", "--pos", f"{l}x{t}"]
+                if name == PRIMARY_OUTPUT:
+                    args.append("--primary")
+            else:
+                args += ["--output", name, "--off"]
+        self.xrandr(*args)
+        want = {box: name == PRIMARY_OUTPUT for name, box in outputs.items()}
+
+        def seen():
+            # A plain query makes the server probe its outputs and tell Wine's desktop of the change.
+            self.xrandr()
+            return self.monitors() == want
+        wait_for(f"Wine's monitors {sorted(want)}", seen, timeout=30, interval=0.5)
+        self.layout = dict(outputs)
 
 
 class Program:
@@ -296,6 +418,18 @@ class Program:
             return wait_for("the full-screen window", find, timeout)[0]
         except AssertionError:
             raise AssertionError(f"timed out waiting for the full-screen window: program running {self.running()}, "
+                                 f"windows captioned ZELKOVAR {self.desk.windows('ZELKOVAR')}") from None
+
+    def window_covering(self, box, timeout=20.0):
+        """The program's window when it covers exactly the screen box (left, top, right, bottom)."""
+        l, t, r, b = box
+
+        def find():
+            return [w for w in self.desk.windows("ZELKOVAR") if w[1:] == (l, t, r - l, b - t)]
+        try:
+            return wait_for(f"the window over {box}", find, timeout)[0]
+        except AssertionError:
+            raise AssertionError(f"timed out waiting for the window over {box}: program running {self.running()}, "
                                  f"windows captioned ZELKOVAR {self.desk.windows('ZELKOVAR')}") from None
 
     def notice(self, timeout=20.0):

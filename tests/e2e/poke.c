@@ -8,10 +8,15 @@
  *   poke windows            lists the top-level windows: "class|title|visible|left top right bottom"
  *   poke client CLASS       prints the client rectangle of the top-level window of CLASS in screen
  *                           coordinates ("left top right bottom"); 2 when there is none
+ *   poke dpichanged DPI     what Windows does when the window comes onto a monitor of another DPI:
+ *                           the window first takes the old rectangle scaled to DPI (as a program
+ *                           that follows the suggestion would), then gets WM_DPICHANGED
  *   poke box                prints the texts of the controls of the message box captioned
  *                           "ZELKOVAR" in UTF-8, one control a line ("|" for a line break in
  *                           one); 2 when there is none
- * Exits 1 when the program's window (class "CORE") is not there, except for the last three. */
+ *   poke monitors           prints the monitors as the program sees them, one a line:
+ *                           "left top right bottom", the primary's line ending in " primary"
+ * Exits 1 when the program's window (class "CORE") is not there, except for the last four. */
 #include <windows.h>
 #include <shellapi.h>
 #include <stdio.h>
@@ -44,6 +49,16 @@ static BOOL CALLBACK PrintText(HWND w, LPARAM unused) {
     return TRUE;
 }
 
+static BOOL CALLBACK PrintMonitor(HMONITOR monitor, HDC dc, LPRECT clip, LPARAM unused) {
+    MONITORINFO info;
+    memset(&info, 0, sizeof info);
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoA(monitor, &info))
+        printf("%ld %ld %ld %ld%s\n", info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right,
+               info.rcMonitor.bottom, (info.dwFlags & MONITORINFOF_PRIMARY) ? " primary" : "");
+    return TRUE;
+}
+
 int main(int argc, char** argv) {
     HWND w = FindWindowA("CORE", NULL);
     if (argc < 2) return 1;
@@ -57,6 +72,7 @@ int main(int argc, char** argv) {
         printf("%ld %ld %ld %ld\n", origin.x, origin.y, origin.x + r.right, origin.y + r.bottom);
         return 0;
     }
+    if (strcmp(argv[1], "monitors") == 0) return !EnumDisplayMonitors(NULL, NULL, PrintMonitor, 0);
     if (strcmp(argv[1], "box") == 0) {
         HWND box = FindWindowA("#32770", "ZELKOVAR");
         if (!box) return 2;
@@ -84,6 +100,16 @@ int main(int argc, char** argv) {
     }
     if (strcmp(argv[1], "taskbar-created") == 0) {
         return PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0) ? 0 : 3;
+    }
+    if (strcmp(argv[1], "dpichanged") == 0 && argc > 2) {
+        int dpi = atoi(argv[2]);
+        RECT r;
+        GetWindowRect(w, &r);
+        r.right = r.left + MulDiv(r.right - r.left, dpi, 96);
+        r.bottom = r.top + MulDiv(r.bottom - r.top, dpi, 96);
+        SetWindowPos(w, NULL, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageA(w, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), (LPARAM)&r);
+        return 0;
     }
     if (strcmp(argv[1], "command") == 0 && argc > 2) {
         PostMessageA(w, WM_COMMAND, (WPARAM)atoi(argv[2]), 0);

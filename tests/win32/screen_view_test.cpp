@@ -1,5 +1,6 @@
-// The screen view's composition and invalidation walk one overlay list, and fixed mode hands the
-// frame ring and the tool panel's area to the window as its shape.
+// The screen view's composition and invalidation walk one overlay list, a capture copies its
+// monitor from that monitor's corner at its size, and fixed mode hands the frame ring and the tool
+// panel's area to the window as its shape.
 #include "screen/screen_view_win32.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,100 @@ TEST_F(ScreenViewTest, CompositionAndInvalidationWalkTheSameOverlaysInOrder) {
     EXPECT_EQ(below.asked, 1);
     EXPECT_EQ(above.asked, 1);
     EXPECT_EQ(hidden.asked, 1);
+}
+
+// A top-most window over the whole screen painted in 16 x 16 blocks, each of a colour that tells
+// where it is: a grab shows from which corner it copied.
+class BlockDesk {
+public:
+    BlockDesk(HINSTANCE instance, int width, int height) {
+        WNDCLASSA c{};
+        c.lpfnWndProc = Proc;
+        c.hInstance = instance;
+        c.lpszClassName = "ZelBlockDesk";
+        RegisterClassA(&c);
+        window_ = CreateWindowExA(WS_EX_TOPMOST, c.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+                                  nullptr, nullptr, instance, nullptr);
+        UpdateWindow(window_);
+    }
+    ~BlockDesk() {
+        if (window_) DestroyWindow(window_);
+    }
+    bool made() const { return window_ != nullptr; }
+    static COLORREF At(int x, int y) { return RGB((x / 16) & 255, (y / 16) & 255, 77); }
+
+private:
+    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        if (m == WM_ERASEBKGND) return 1;
+        if (m != WM_PAINT) return DefWindowProcA(w, m, wp, lp);
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        RECT client;
+        GetClientRect(w, &client);
+        for (int y = 0; y < client.bottom; y += 16)
+            for (int x = 0; x < client.right; x += 16) {
+                OwnedBrush brush(CreateSolidBrush(At(x, y)));
+                const RECT block{x, y, x + 16, y + 16};
+                FillRect(dc, &block, brush.get());
+            }
+        EndPaint(w, &ps);
+        return 0;
+    }
+    HWND window_ = nullptr;
+};
+
+COLORREF SnapshotPixel(const DibSection& snapshot, int x, int y) {
+    const uint8_t* p = snapshot.bits + size_t(snapshot.height - 1 - y) * snapshot.stride + size_t(x) * snapshot.bytesPerPixel;
+    return RGB(p[2], p[1], p[0]);
+}
+
+// The grab copies the monitor's rectangle from its corner, and a monitor of another size gets a
+// snapshot of its own size with the selection kept on it. Here the "monitors" are parts of the
+// one screen Xvfb has.
+TEST_F(ScreenViewTest, AMonitorIsGrabbedFromItsCornerAtItsOwnSize) {
+    const int W = view.screenWidth(), H = view.screenHeight();
+    ASSERT_GE(W, 640);
+    ASSERT_GE(H, 400);
+    BlockDesk desk(app.instance, W, H);
+    ASSERT_TRUE(desk.made());
+    view.selection.left = W - 500;
+    view.selection.top = H - 350;
+    view.selection.width = 400;
+    view.selection.height = 300;
+
+    const MonitorArea lowerRight{{W - 640, H - 400, W, H}};
+    EXPECT_TRUE(view.takeMonitor(lowerRight));
+    EXPECT_EQ(view.monitor(), lowerRight);
+    EXPECT_EQ(view.snapshot().width, 640);
+    EXPECT_EQ(view.snapshot().height, 400);
+    EXPECT_EQ(view.selection.bounds(), (Rect{240, 100, 640, 400})) << "moved onto the smaller monitor";
+
+    // The window's pixels reach the screen a little after the paint.
+    struct Probe {
+        int x, y;
+    };
+    const Probe probes[] = {{0, 0}, {15, 15}, {16, 17}, {639, 399}, {321, 200}};
+    auto grabbed = [&] {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+        view.grabScreen();
+        for (const Probe& p : probes)
+            if (SnapshotPixel(view.snapshot(), p.x, p.y) != BlockDesk::At(lowerRight.bounds.left + p.x, lowerRight.bounds.top + p.y))
+                return false;
+        return true;
+    };
+    bool ok = false;
+    for (int i = 0; i < 100 && !(ok = grabbed()); ++i) Sleep(20);
+    EXPECT_TRUE(ok) << "the snapshot is not the screen from the monitor's corner on";
+
+    // The same size elsewhere: the snapshot stays, the grab moves to the new corner.
+    const DibSection* before = &view.snapshot();
+    HBITMAP bitmap = view.snapshot().bitmap();
+    EXPECT_FALSE(view.takeMonitor({{0, 0, 640, 400}}));
+    EXPECT_EQ(view.snapshot().bitmap(), bitmap);
+    EXPECT_EQ(&view.snapshot(), before);
+    view.grabScreen();
+    for (const Probe& p : probes) EXPECT_EQ(SnapshotPixel(view.snapshot(), p.x, p.y), BlockDesk::At(p.x, p.y));
 }
 
 class FixedShapeTest : public ScreenViewTest {

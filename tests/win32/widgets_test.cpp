@@ -508,5 +508,40 @@ TEST_F(ClippedPaintTest, ClippedPaintEqualsFullRecompositionAfterEveryStep) {
     }
 }
 
+// A capture of a smaller monitor (here a part of the one screen): every widget keeps to its edges,
+// the submenus too, and not to the screen the program started on.
+TEST_F(ClippedPaintTest, AfterAMonitorOfAnotherSizeEveryWidgetKeepsToItsEdges) {
+    constexpr int W = 640, H = 400;
+    ASSERT_GT(view.screenWidth(), W + 300);
+    ASSERT_TRUE(view.takeMonitor({{0, 0, W, H}}));
+    widgets.fitScreen(view);
+
+    widgets.magnifier.follow(W - 10, 200);
+    const Rect magnifier = widgets.magnifier.area();
+    EXPECT_LT(magnifier.right, W - 10) << "mirrored left of the pointer at the monitor's edge";
+    widgets.magnifier.follow(W - 1, H - 1);
+    EXPECT_EQ(widgets.magnifier.geometry.sourceRect().right, W);
+    EXPECT_EQ(widgets.magnifier.geometry.sourceRect().bottom, H);
+
+    widgets.showLabel(widgets.pointerLabel, W - 5, H - 5, false, "300 x 200", true);
+    EXPECT_LE(widgets.pointerLabel.area().right, W);
+    EXPECT_LE(widgets.pointerLabel.area().bottom, H);
+
+    view.selection.left = 100, view.selection.top = H - 40, view.selection.width = 200, view.selection.height = 30;
+    widgets.toolPanel.geometry.placeBySelection(view.selection);
+    EXPECT_LE(widgets.toolPanel.area().bottom, H) << "the panel flips above the selection's bottom";
+
+    // The menu fits with 10 pixels to spare; its first row's submenu would not fit right of it.
+    MenuPanel& menu = widgets.menuPanel;
+    const int x = W - menu.geometry.outerWidth - 10;
+    menu.openAt(x, 60);
+    ASSERT_EQ(menu.geometry.x, x);
+    menu.pointerMoved(x + 20, menu.geometry.y + 1 + menu.metrics().margin + menu.metrics().rowHeight / 2);
+    MenuPanelCore* sub = menu.openSubmenu();
+    ASSERT_NE(sub, nullptr) << "the first row opens a submenu";
+    EXPECT_LT(sub->box().x, x) << "the submenu opens on the left";
+    EXPECT_LE(sub->box().x + sub->box().outerWidth, W);
+}
+
 }  // namespace
 }  // namespace zel
