@@ -653,7 +653,7 @@ int main(int argc, char** argv) {
                 *std::max_element(references.begin(), references.end()));
 
     std::printf("### restore to the first complete frame (goal: within %.0fx that BitBlt)\n\n", kRestoreGoal);
-    std::printf("| image | grab ms | place ms (restore / move / show / topmost) | paint ms | to the screen ms | total ms | x BitBlt | goal |\n");
+    std::printf("| image | grab ms | place ms (restore / move, or the one call / show / topmost) | paint ms | to the screen ms | total ms | x BitBlt | goal |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---|\n");
     for (const Row& r : rows) {
         const double x = r.restore.total / reference;
