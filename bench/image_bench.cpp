@@ -3,12 +3,16 @@
 // summary per class of image (the first sub-folder: ui, photo, ...; symlinked folders are followed)
 // with the geometric means of the ratios.
 //
-//   image_bench FOLDER [--repeat N] [--keep DIR] [--pngquant DIR] [--png-sweep] [--only OUT,...]
+//   image_bench FOLDER [--repeat N] [--keep DIR] [--pngquant DIR] [--peers DIR] [--png-sweep] [--only OUT,...]
 //
 // References: libpng at zlib level 6 with its default filters (24-bit PNG; also the time budget of
 // the 8-bit outputs), pngquant's files (8-bit PNG; made beforehand by tools/bench, the same path
 // under DIR), libjpeg-turbo's default encoder on top-down RGB rows (JPEG), a plain fopen, fwrite,
 // fclose of the same bytes in the same folder (BMP). --keep DIR writes every output there.
+// --peers DIR: the files of the programs a user would otherwise run, made by tools/bench at the
+// image's path under DIR (NAME.o1.png: optipng -o1 -nc, NAME.o2.png: optipng -o2, NAME.cjpegQ.jpg:
+// cjpeg -optimize -progressive -quality Q) with their wall times in NAME.ms; each row shows our size
+// and time against each, and the goals that name a peer are checked against it.
 #include <png.h>
 #include <zlib.h>
 
@@ -206,14 +210,40 @@ struct Figure {
     double ms = 0, psnr = 0;
 };
 
-// One output of one image beside its reference, with the goal's verdict.
+struct Peer {
+    std::string name;
+    Figure fig;
+};
+
+// One output of one image beside its reference and its peers, with the goal's verdict.
 struct Row {
     std::string output;
     Figure ours, ref;
     const char* refName;
     bool goal = true;
     std::string why;  // the goals missed
+    std::vector<Peer> peers;
 };
+
+// A peer's file and time (see --peers), or nothing when it has none.
+bool FindPeer(const std::string& peersDir, const std::string& rel, const std::string& name, const std::string& suffix, Peer& p) {
+    if (peersDir.empty()) return false;
+    const std::string base = (fs::path(peersDir) / rel).string();
+    p.name = name;
+    p.fig.size = 0;
+    std::error_code ec;
+    p.fig.size = fs::file_size(base + suffix, ec);
+    if (ec || !p.fig.size) return false;
+    p.fig.ms = NAN;
+    if (std::FILE* f = std::fopen((base + ".ms").c_str(), "r")) {
+        char n[64];
+        double ms;
+        while (std::fscanf(f, "%63s %lf", n, &ms) == 2)
+            if (name == n) p.fig.ms = ms;
+        std::fclose(f);
+    }
+    return true;
+}
 
 // Goals per image and per class (geometric mean); the outputs of a class with no goal are shown only.
 struct Goal {
@@ -221,20 +251,29 @@ struct Goal {
     double maxMeanSize;  // geometric mean over the class
     double maxTime;  // ours / reference, every image
     bool psnrAtLeast;  // PSNR at least the reference's
+    const char* peer;  // every image at most this peer's size, when it has one
 };
 
 bool GoalFor(const std::string& kind, const std::string& output, Goal& g) {
-    if (output == "png24" && kind == "ui") return g = {0.90, 0.85, 1.0, false}, true;
-    if (output == "png24" && kind == "photo") return g = {1.0, 1.0, 1.0, false}, true;
-    if (output == "png8") return g = {1.0, 1.0, 1.0, true}, true;
-    if (output == "bmp24") return g = {1.0, 1.0, 1.1, false}, true;
-    if (output.rfind("jpeg", 0) == 0) return g = {0.95, 0.95, 1.5, false}, true;
+    // Each image at most optipng -o1 -nc's size (the same colour type, lossless).
+    if (output == "png24" && kind == "ui") return g = {INFINITY, 0.85, 1.0, false, "optipng-o1"}, true;
+    if (output == "png24" && kind == "photo") return g = {1.0, 0.97, 1.0, false, nullptr}, true;
+    if (output == "png8") return g = {1.0, 1.0, 1.0, true, nullptr}, true;
+    if (output == "bmp24") return g = {1.0, 1.0, 1.1, false, nullptr}, true;
+    if (output.rfind("jpeg", 0) == 0) return g = {INFINITY, INFINITY, 1.5, false, "cjpeg"}, true;
     return false;
 }
+
+struct PeerTotals {
+    double logSize = 0, logTime = 0, worstSize = 0;
+    int n = 0, nTime = 0;
+};
 
 struct Totals {
     double logSize = 0, logTime = 0, worstSize = 0, worstTime = 0, minPsnr = INFINITY, minRefPsnr = INFINITY;
     int n = 0, missed = 0;
+    std::map<std::string, PeerTotals> peers;
+    std::vector<std::string> peerOrder;
 };
 
 void PrintPsnr(double p) {
@@ -346,17 +385,18 @@ std::string Pct(double r) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER [--repeat N] [--keep DIR] [--pngquant DIR] [--png-sweep] [--only OUT,...]\n",
+        std::fprintf(stderr, "usage: %s FOLDER [--repeat N] [--keep DIR] [--pngquant DIR] [--peers DIR] [--png-sweep] [--only OUT,...]\n",
                      argv[0]);
         return 2;
     }
     int repeat = 3;
     bool sweep = false;
-    std::string keepDir, quantDir, only;
+    std::string keepDir, quantDir, peersDir, only;
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc) keepDir = argv[++i];
         else if (!std::strcmp(argv[i], "--pngquant") && i + 1 < argc) quantDir = argv[++i];
+        else if (!std::strcmp(argv[i], "--peers") && i + 1 < argc) peersDir = argv[++i];
         else if (!std::strcmp(argv[i], "--png-sweep")) sweep = true;
         else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = std::string(",") + argv[++i] + ",";
     }
@@ -417,7 +457,7 @@ int main(int argc, char** argv) {
 
         // 24-bit PNG.
         if (wanted("png24")) {
-            Row r{"png24", {}, refPngFig, "libpng-6", true, {}};
+            Row r{"png24", {}, refPngFig, "libpng-6", true, {}, {}};
             const std::string p = out + ".png";
             // Every writer saves a new file each time, as a save under the next number does
             // (replacing a file would add the wait for the disk).
@@ -426,12 +466,16 @@ int main(int argc, char** argv) {
             Rgb8 back;
             r.ours.psnr = ReadPng(p, back) ? Psnr(src, back) : -1;
             if (!std::isinf(r.ours.psnr)) r.goal = false, r.why += " not exact";
+            for (const auto& [peer, suffix] : {std::pair{"optipng-o1", ".o1.png"}, std::pair{"optipng-o2", ".o2.png"}}) {
+                Peer pr;
+                if (FindPeer(peersDir, name, peer, suffix, pr)) r.peers.push_back(pr);
+            }
             Keep(keepDir, stem, ".png24.png", p);
             rows.push_back(r);
         }
         // 8-bit PNG: reduction plus encoding, beside pngquant's file; time against the 24-bit reference.
         if (wanted("png8")) {
-            Row r{"png8", {}, {}, "pngquant", true, {}};
+            Row r{"png8", {}, {}, "pngquant", true, {}, {}};
             const std::string p = out + "8.png";
             std::unique_ptr<Image> work;
             r.ours.ms = TimeIt(repeat, [&] { work = ToImage(src), std::remove(p.c_str()); }, [&] {
@@ -452,6 +496,8 @@ int main(int argc, char** argv) {
             }
             if (CountColors(src, 256) <= 256 && !std::isinf(r.ours.psnr)) r.goal = false, r.why += " not exact";
             if (r.ref.size && r.ours.psnr < r.ref.psnr) r.goal = false, r.why += " PSNR";
+            Peer pq;
+            if (FindPeer(peersDir, name, "pngquant", ".pngquant.png", pq)) r.peers.push_back(pq);
             Keep(keepDir, stem, ".png8.png", p);
             rows.push_back(r);
         }
@@ -464,7 +510,7 @@ int main(int argc, char** argv) {
 #endif
         for (const auto& bm : bmps) {
             if (!wanted(bm.name)) continue;
-            Row r{bm.name, {}, {}, "fwrite", true, {}};
+            Row r{bm.name, {}, {}, "fwrite", true, {}, {}};
             const std::string p = out + ".bmp", plain = tmp + "/plain.bmp";
             std::unique_ptr<Image> work = ToImage(src);
             if (bm.depth == 16) work->to16(zel::kMasksR5G6B5);
@@ -495,7 +541,7 @@ int main(int argc, char** argv) {
             char label[16];
             std::snprintf(label, sizeof label, "jpeg%d", q);
             if (!wanted(label)) continue;
-            Row r{label, {}, {}, "libjpeg", true, {}};
+            Row r{label, {}, {}, "libjpeg", true, {}, {}};
             const std::string p = out + ".jpg", rp = tmp + "/ref.jpg";
             // In turns, as the BMP writers: a few milliseconds each, where one burst of the system's
             // work during three runs of one side made single rows swing by half their time.
@@ -508,6 +554,16 @@ int main(int argc, char** argv) {
             r.ours.psnr = ReadJpeg(p, back) ? Psnr(src, back) : -1;
             r.ref.psnr = ReadJpeg(rp, refBack) ? Psnr(src, refBack) : -1;
             if (back.rgb != refBack.rgb) r.goal = false, r.why += " pixels differ";
+            Peer cj;
+            if (FindPeer(peersDir, name, "cjpeg-" + std::to_string(q), ".cjpeg" + std::to_string(q) + ".jpg", cj)) {
+                // The peer's pixels too must be those of the default encode, or its size says nothing.
+                Rgb8 peerBack;
+                if (!ReadJpeg((fs::path(peersDir) / name).string() + ".cjpeg" + std::to_string(q) + ".jpg", peerBack) ||
+                    peerBack.rgb != refBack.rgb)
+                    r.why += " (cjpeg's pixels differ)";
+                cj.name = "cjpeg";
+                r.peers.push_back(cj);
+            }
             Keep(keepDir, stem, std::string(".") + label + ".jpg", p);
             Keep(keepDir, stem, std::string(".") + label + ".ref.jpg", rp);
             rows.push_back(r);
@@ -521,14 +577,33 @@ int main(int argc, char** argv) {
                 if (r.ref.size && sizeRatio > g.maxSize) r.goal = false, r.why += " size";
                 if (!r.ref.size) r.goal = false, r.why += " no reference";
                 if (timeRatio > g.maxTime) r.goal = false, r.why += " time";
+                if (g.peer && !peersDir.empty()) {
+                    bool found = false;
+                    for (const Peer& p : r.peers)
+                        if (p.name == g.peer) {
+                            found = true;
+                            if (r.ours.size > p.fig.size) r.goal = false, r.why += std::string(" size>") + g.peer;
+                        }
+                    if (!found) r.goal = false, r.why += std::string(" no ") + g.peer;
+                }
             }
             std::printf("%-44s %-6s %10ju %8.1f", name.c_str(), r.output.c_str(), r.ours.size, r.ours.ms);
             PrintPsnr(r.ours.psnr);
             std::printf(" | %-10s %10ju %8.1f", r.refName, r.ref.size, r.ref.ms);
             PrintPsnr(r.ref.psnr);
-            std::printf(" | %6.1f %6.1f  %s%s\n", 100 * sizeRatio, 100 * timeRatio, !hasGoal ? "-" : r.goal ? "ok" : "MISSED:",
+            std::printf(" | %6.1f %6.1f  %s%s", 100 * sizeRatio, 100 * timeRatio, !hasGoal ? "-" : r.goal ? "ok" : "MISSED:",
                         r.goal ? "" : r.why.c_str());
             Totals& t = totals[kind][r.output];
+            // Ours against each peer: size % and time x.
+            for (const Peer& p : r.peers) {
+                const double ps = double(r.ours.size) / double(p.fig.size), pt = r.ours.ms / p.fig.ms;
+                std::printf("  [%s %.1f%% %.2fx]", p.name.c_str(), 100 * ps, pt);
+                PeerTotals& pt0 = t.peers[p.name];
+                if (std::find(t.peerOrder.begin(), t.peerOrder.end(), p.name) == t.peerOrder.end()) t.peerOrder.push_back(p.name);
+                pt0.logSize += std::log(ps), pt0.worstSize = std::max(pt0.worstSize, ps), ++pt0.n;
+                if (std::isfinite(pt)) pt0.logTime += std::log(pt), ++pt0.nTime;
+            }
+            std::printf("\n");
             if (std::find(outputOrder.begin(), outputOrder.end(), r.output) == outputOrder.end()) outputOrder.push_back(r.output);
             if (r.ref.size) t.logSize += std::log(sizeRatio);
             t.logTime += std::log(timeRatio);
@@ -564,12 +639,29 @@ int main(int argc, char** argv) {
                 const bool meanOk = meanSize <= g.maxMeanSize;
                 const bool ok = meanOk && t.missed == 0;
                 missedClasses += !ok;
-                std::printf("  %s (every image: size <= %s, time <= %.1fx%s; class: size <= %s)", ok ? "ok" : "MISSED",
-                            Pct(g.maxSize).c_str(), g.maxTime, g.psnrAtLeast ? ", PSNR >= reference" : "",
-                            Pct(g.maxMeanSize).c_str());
+                std::printf("  %s (every image: %s%s%stime <= %.1fx%s; class: %s)", ok ? "ok" : "MISSED",
+                            std::isinf(g.maxSize) ? "" : ("size <= " + Pct(g.maxSize) + ", ").c_str(),
+                            g.peer ? "size <= " : "", g.peer ? (std::string(g.peer) + ", ").c_str() : "", g.maxTime,
+                            g.psnrAtLeast ? ", PSNR >= reference" : "",
+                            std::isinf(g.maxMeanSize) ? "-" : ("size <= " + Pct(g.maxMeanSize)).c_str());
                 if (!ok) std::printf(": %d image(s)%s", t.missed, meanOk ? "" : ", class mean");
                 std::printf("\n");
             }
+        if (!peersDir.empty()) {
+            std::printf("\nagainst the peers per class: geometric means of ours / peer (size, worst image, time)\n");
+            std::printf("%-8s %-6s %-12s %3s %9s %9s %9s\n", "class", "output", "peer", "n", "size", "worst", "time");
+            for (const auto& [kind, outputs] : totals)
+                for (const std::string& o : outputOrder) {
+                    auto it = outputs.find(o);
+                    if (it == outputs.end()) continue;
+                    for (const std::string& name : it->second.peerOrder) {
+                        const PeerTotals& p = it->second.peers.at(name);
+                        std::printf("%-8s %-6s %-12s %3d %8.1f%% %8.1f%% %8.2fx\n", kind.c_str(), o.c_str(), name.c_str(), p.n,
+                                    100 * std::exp(p.logSize / p.n), 100 * p.worstSize,
+                                    p.nTime ? std::exp(p.logTime / p.nTime) : NAN);
+                    }
+                }
+        }
         std::printf("\ngoals: %s\n", missedClasses ? "some MISSED" : "all met");
     }
     fs::remove_all(tmp, ec);

@@ -6,7 +6,7 @@
 // work, and the screen is read back until it shows the frame. With --pointer X,Y the pointer is put
 // there first and the capture is of the monitor under it: the restore alone is measured there,
 // on the pictures at least that monitor's size, cut to it.
-//   program_bench FOLDER [--repeat N] [--pointer X,Y]
+//   program_bench FOLDER [--repeat N] [--pointer X,Y] [--place-three-calls]
 #include <windows.h>
 
 #include <png.h>
@@ -225,19 +225,37 @@ public:
         ShowWindow(window, SW_HIDE);
     }
     // CaptureApp::Restore's steps: the monitor under the pointer read anew, the grab, then the
-    // window over that monitor, invalidated.
+    // window over that monitor, invalidated: one SetWindowPos that moves, sizes, shows and raises
+    // it. threeCalls: the steps as they were (move, show, topmost), for comparison.
     void restoreMonitor() {
         if (view.takeMonitor(PointerMonitor())) CreateBackBuffer(view.screenWidth(), view.screenHeight(), 0, false);
     }
     void restoreGrab() { view.grabScreen(); }
-    void restorePlace() {
+    // Each call's time goes to steps: restore from iconic, move (or the one call), show, topmost.
+    void restorePlace(double* steps) {
+        double t = Now();
+        auto lap = [&](int i) {
+            const double now = Now();
+            steps[i] += now - t;
+            t = now;
+        };
         if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
         const Rect& m = view.monitor().bounds;
-        MoveWindow(window, m.left, m.top, m.width(), m.height(), TRUE);
-        ShowWindow(window, SW_SHOW);
-        SetWindowPos(window, HWND_TOPMOST, m.left, m.top, 0, 0, SWP_NOSIZE);
+        lap(0);
+        if (!threeCalls) {
+            SetWindowPos(window, HWND_TOPMOST, m.left, m.top, m.width(), m.height(), SWP_SHOWWINDOW);
+            lap(1);
+        } else {
+            MoveWindow(window, m.left, m.top, m.width(), m.height(), TRUE);
+            lap(1);
+            ShowWindow(window, SW_SHOW);
+            lap(2);
+            SetWindowPos(window, HWND_TOPMOST, m.left, m.top, 0, 0, SWP_NOSIZE);
+            lap(3);
+        }
         InvalidateRect(window, nullptr, FALSE);
     }
+    bool threeCalls = false;
 
     Settings settings;
     ImageBuffer* capture() { return grabber.capture(view.snapshot(), view.selection.bounds()); }
@@ -320,6 +338,7 @@ public:
 
     struct Restore {
         double monitor = 0, grab = 0, place = 0, paint = 0, shown = 0, total = 0;
+        double steps[4] = {};  // the place's calls, mean ms: restore from iconic, move, show, topmost
         bool complete = true;
     };
     Restore restore(const Picture& picture, const Picture& negative, Desk& desk) {
@@ -345,8 +364,11 @@ public:
             const double tm = Now();
             app_.restoreGrab();
             const double t1 = Now();
-            app_.restorePlace();
+            double steps[4] = {};
+            app_.restorePlace(steps);
             const double t2 = Now();
+            if (i > 0)
+                for (int k = 0; k < 4; ++k) r.steps[k] += steps[k] / repeat_;
             UpdateWindow(app_.window);
             const double t3 = Now();
             const auto expected = frameRows(ys);
@@ -590,16 +612,18 @@ double GeoMean(const std::vector<double>& v) {
 int main(int argc, char** argv) {
     using namespace zel;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: program_bench FOLDER [--repeat N]\n");
+        std::fprintf(stderr, "usage: program_bench FOLDER [--repeat N] [--place-three-calls]\n");
         return 2;
     }
     const std::filesystem::path folder = argv[1];
     int repeat = 7;
     bool onMonitor = false;
-    for (int i = 2; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[i + 1]));
+    bool threeCalls = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) repeat = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--place-three-calls") == 0) threeCalls = true;
         int px = 0, py = 0;
-        if (std::strcmp(argv[i], "--pointer") == 0 && std::sscanf(argv[i + 1], "%d,%d", &px, &py) == 2) {
+        if (std::strcmp(argv[i], "--pointer") == 0 && i + 1 < argc && std::sscanf(argv[i + 1], "%d,%d", &px, &py) == 2) {
             onMonitor = true;
             SetCursorPos(px, py);
         }
@@ -613,6 +637,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "program_bench: the capture window could not be made\n");
         return 1;
     }
+    app.threeCalls = threeCalls;
     const int w = app.view.screenWidth(), h = app.view.screenHeight();
     const Rect monitor = app.view.monitor().bounds;
     if (onMonitor)
@@ -673,12 +698,13 @@ int main(int argc, char** argv) {
                 *std::max_element(references.begin(), references.end()));
 
     std::printf("### restore to the first complete frame (goal: within %.0fx that BitBlt)\n\n", kRestoreGoal);
-    std::printf("| image | monitor read ms | grab ms | place ms | paint ms | to the screen ms | total ms | x BitBlt | goal |\n");
+    std::printf("| image | monitor read ms | grab ms | place ms (restore / move, or the one call / show / topmost) | paint ms | to the screen ms | total ms | x BitBlt | goal |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---|\n");
     for (const Row& r : rows) {
         const double x = r.restore.total / reference;
-        std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %s%s |\n", r.picture->name.c_str(),
-                    r.restore.monitor, r.restore.grab, r.restore.place, r.restore.paint, r.restore.shown, r.restore.total, x,
+        std::printf("| %s | %.2f | %.2f | %.2f (%.2f / %.2f / %.2f / %.2f) | %.2f | %.2f | %.2f | %.2f | %s%s |\n", r.picture->name.c_str(),
+                    r.restore.monitor, r.restore.grab, r.restore.place, r.restore.steps[0], r.restore.steps[1], r.restore.steps[2],
+                    r.restore.steps[3], r.restore.paint, r.restore.shown, r.restore.total, x,
                     Mark(x <= kRestoreGoal), r.restore.complete ? "" : " (frame not seen)");
     }
     if (onMonitor) {

@@ -488,7 +488,7 @@ struct Bits {
         uncoded |= c == 0;
         bits(((c >> 8) << extraBits) | extra, int(c & 0xFF) + extraBits);
     }
-    // In the AC scans, from an AcTable: every symbol there that 8-bit samples give has a code.
+    // In the AC scans, from an AcTable: every symbol the scan uses has a code (its tables count them all).
     void putAc(const std::uint32_t* table, int symbol, unsigned extra) {
         const std::uint32_t c = table[symbol];
         bits((c >> 5) | extra, int(c & 31));
@@ -710,14 +710,6 @@ void RunScan(const Capture& c, const Scan& s, int step, Out& out) {
     else AcScan(c.plane[s.component], c.values, s.ss, s.se, step, out);
 }
 
-// Symbols the sample did not see still get a code: every one that 8-bit samples can give.
-void CoverAll(long* counts, bool dc) {
-    for (int s = 0; s < 256; ++s) {
-        const bool valid = dc ? s <= 11 : (s & 15) <= 10;  // AC: EOB runs, ZRL and sizes 1 to 10
-        counts[s] = counts[s] * 64 + (valid ? 1 : 0);
-    }
-}
-
 void WriteTable(Writer& w, int tableClass, int id, const Huffman& h) {
     w.byte((tableClass << 4) | id);
     for (int l = 1; l <= 16; ++l) w.byte(h.bits[l]);
@@ -726,24 +718,15 @@ void WriteTable(Writer& w, int tableClass, int id, const Huffman& h) {
 
 constexpr int kScanCount = int(sizeof kScans / sizeof kScans[0]);
 
-// Every scan's tables (two for the DC scan, one for each other), from the symbols of every
-// step-th row of blocks, with step such that the sample holds some kSampleBlocks luma blocks, at
-// most every eighth row: counting them all would cost a sixth of the encode more for less than half
-// a percent of the file, while a small window's sample would be too small for good tables.
-constexpr int kSampleBlocks = 4096;
-constexpr int kMaxSampleStep = 8;
-
+// Every scan's tables (two for the DC scan, one for each other), optimal for the symbols of all its
+// blocks: tables from a sample of the rows cost 1-3 % of the file, for a sixth of the encode's time.
+// A symbol that does not occur gets no code.
 void MakeTables(const Capture& c, Huffman* tables) {
-    const long lumaBlocks = long(c.plane[0].realWide) * c.plane[0].realHigh;
-    const int step = int(std::clamp(lumaBlocks / kSampleBlocks, 1L, long(kMaxSampleStep)));
     for (int i = 0; i < kScanCount; ++i) {
         Counter counter;
         const bool dc = kScans[i].component < 0;
-        RunScan(c, kScans[i], step, counter);
-        for (int t = 0; t < (dc ? 2 : 1); ++t) {
-            CoverAll(counter.counts[t], dc);
-            BuildHuffman(counter.counts[t], tables[i * 2 + t]);
-        }
+        RunScan(c, kScans[i], 1, counter);
+        for (int t = 0; t < (dc ? 2 : 1); ++t) BuildHuffman(counter.counts[t], tables[i * 2 + t]);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -42,10 +43,11 @@ constexpr double kFlatBand = 0.9;
 // byte) marks fine texture, where Z_RLE is smaller than Z_FILTERED and several times faster.
 constexpr double kTextureBand = 0.12;
 // Z_FILTERED bands: the share of filtered bytes within +-2 tells coarse texture, where short match
-// searches lose nothing and save much time, from smooth gradients, whose residues repeat in long
-// patterns that only a patient search finds (a lower level there costs up to 7%).
-constexpr double kCoarseBand = 0.7;  // below: level 4
-constexpr double kMediumBand = 0.85;  // below: level 5; above: level 6
+// searches lose nothing and save much time, from smoother content. Smooth bands stay at level 5
+// too: at 6 and 7 zlib took 1.0-1.5x libpng's time on real photographs (decoded from JPEG), whose
+// small residues make long hash chains; there the entropy choice through libdeflate wins the
+// trial instead (see PlanByTrial).
+constexpr double kCoarseBand = 0.7;  // below: level 4, otherwise 5
 constexpr int kGrainChain = 2;  // match tries per position at level 4
 // libdeflate levels of screenshots (above 7 the time passes libpng's at level 6 for 1-2% less)
 // and of palette images (a third of the bytes); images with at least kPhotoImage photo rows go
@@ -357,6 +359,30 @@ void WriteIdat(png_structp png, const std::uint8_t* data, std::size_t size) {
     png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), data, size);
 }
 
+struct BandParams {
+    int strategy, level;
+};
+
+// zlib's strategy and level for a band of filtered rows, from what filtering saw of it.
+BandParams ChooseBandParams(const PngSettings& s, int rows, int flatRows, double texture, std::size_t smallBytes,
+                            std::size_t rowBytes, int maxLevel) {
+    BandParams p{Z_DEFAULT_STRATEGY, maxLevel};
+    const int photoRows = rows - flatRows;
+    if (flatRows < kFlatBand * rows) p.strategy = texture > kTextureBand * photoRows ? Z_RLE : Z_FILTERED;
+    if (p.strategy == Z_FILTERED && s.filter == PngFilter::kAuto) {
+        const double small = double(smallBytes) / (double(photoRows) * double(rowBytes));
+        if (small < kCoarseBand) p.level = std::min(maxLevel, 4);
+        else p.level = std::min(maxLevel, 5);
+    }
+    return p;
+}
+
+// Coarse texture (grain): matches are rare and short, so two tries per position find nearly all
+// of them, at a third of the time of zlib's 16.
+void TuneGrain(z_stream& z, int level) {
+    if (level == 4) deflateTune(&z, 4, 4, 16, kGrainChain);
+}
+
 // Deflates the rows band by band; zlib's strategy and level follow each band's content.
 void DeflateBands(png_structp png, const PngJob& job) {
     const Image& image = *job.image;
@@ -398,27 +424,17 @@ void DeflateBands(png_structp png, const PngJob& job) {
             prev = row;
         }
         if (autoStrategy && !indexed) {
-            int want = Z_DEFAULT_STRATEGY;
-            const int photoRows = rows - flatRows;
-            if (flatRows < kFlatBand * rows) want = texture > kTextureBand * photoRows ? Z_RLE : Z_FILTERED;
-            int wantLevel = maxLevel;
-            if (want == Z_FILTERED && s.filter == PngFilter::kAuto) {
-                const double small = double(smallBytes) / (double(photoRows) * double(rowBytes));
-                if (small < kCoarseBand) wantLevel = std::min(maxLevel, 4);
-                else if (small < kMediumBand) wantLevel = std::min(maxLevel, 5);
-            }
-            if (want != strategy || wantLevel != level) {
+            const BandParams want = ChooseBandParams(s, rows, flatRows, texture, smallBytes, rowBytes, maxLevel);
+            if (want.strategy != strategy || want.level != level) {
                 // Ends the current deflate block, which needs output room.
-                while (deflateParams(&z, wantLevel, want) == Z_BUF_ERROR) {
+                while (deflateParams(&z, want.level, want.strategy) == Z_BUF_ERROR) {
                     WriteIdat(png, job.out, kOutBuffer - z.avail_out);
                     z.next_out = job.out;
                     z.avail_out = kOutBuffer;
                 }
-                // Coarse texture (grain): matches are rare and short, so two tries per position
-                // find nearly all of them, at a third of the time of zlib's 16.
-                if (wantLevel == 4) deflateTune(&z, 4, 4, 16, kGrainChain);
-                strategy = want;
-                level = wantLevel;
+                TuneGrain(z, want.level);
+                strategy = want.strategy;
+                level = want.level;
             }
         }
         z.next_in = job.band;
@@ -534,6 +550,100 @@ bool FilterImage(const Image& image, const PngSettings& s, RowFilter& filter, st
     return true;
 }
 
+// How a 24-bit image's rows are filtered and deflated, as its trials pick.
+struct PngPlan {
+    PngFilter filter;  // kAuto, kEntropy or kNone
+    bool zlibBands;  // band by band through zlib (the filter then kAuto)
+};
+
+// Evenly spread samples of kTrialRows rows, about one row in kTrialShare: the trials' input.
+constexpr int kTrialRows = 16;
+constexpr int kTrialShare = 12;
+
+// Picks the plan whose output is smallest on samples of the image itself, each candidate filtering
+// and deflating the same rows as the whole image would be: the row classification (flat rows
+// Paeth or None, photo rows by entropy), the entropy choice on every row, and no filter at all,
+// each through libdeflate at the level the image gets; with zlibToo also the classification's rows
+// through zlib band by band. Which one wins depends on the image, not on its kind: on screens of
+// text over plain colour the unfiltered rows repeat exactly and win, on windows Paeth's zeros, on
+// photographs decoded from JPEG the entropy choice, on camera grain zlib's Z_FILTERED.
+PngPlan PlanByTrial(const Image& image, const PngSettings& s, RowFilter& filter, std::uint8_t* rgbRows, bool zlibToo) {
+    const int h = image.height();
+    const std::size_t stride = filter.rowBytes() + 1;
+    const int chunks = (h + kTrialRows - 1) / kTrialRows;
+    const int samples = std::max(1, chunks / kTrialShare);
+    if (chunks < 2) return {PngFilter::kAuto, false};
+    const RowSource source(image, rgbRows, 8);
+    std::vector<std::uint8_t> rows(std::size_t(samples) * kTrialRows * stride);
+    libdeflate_compressor* ld = libdeflate_alloc_compressor(std::clamp(s.level, 1, 12));
+    if (!ld) return {PngFilter::kAuto, false};
+    std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(ld, rows.size()));
+    // Filters the samples as the settings ask into rows; the rows' count.
+    auto filterSamples = [&](const PngSettings& with, std::vector<int>* flatRows) {
+        std::size_t n = 0;
+        for (int i = 0; i < samples; ++i) {
+            const int y0 = int((std::int64_t(i) * 2 + 1) * chunks / (2 * samples)) * kTrialRows;
+            const int count = std::min(kTrialRows, h - y0);
+            const std::uint8_t* prev = y0 > 0 ? source.row(y0 - 1) : nullptr;
+            int flat = 0;
+            for (int r = 0; r < count; ++r, ++n) {
+                const std::uint8_t* row = source.row(y0 + r);
+                flat += FilterRow(filter, with, false, row, prev, rows.data() + n * stride) == RowKind::kFlat;
+                prev = row;
+            }
+            if (flatRows) flatRows->push_back(flat);
+        }
+        return n;
+    };
+    const PngFilter candidates[] = {PngFilter::kAuto, PngFilter::kEntropy, PngFilter::kNone};
+    PngPlan best{PngFilter::kAuto, false};
+    std::size_t bestSize = SIZE_MAX;
+    for (PngFilter f : candidates) {
+        PngSettings with = s;
+        with.filter = f;
+        const std::size_t n = filterSamples(with, nullptr);
+        const std::size_t size = libdeflate_deflate_compress(ld, rows.data(), n * stride, out.data(), out.size());
+        if (size && size < bestSize) bestSize = size, best = {f, false};
+    }
+    libdeflate_free_compressor(ld);
+    if (!zlibToo) return best;
+    // zlib as DeflateBands runs it, one stream over the samples.
+    std::vector<int> flatRows;
+    const std::size_t n = filterSamples(s, &flatRows);
+    z_stream z{};
+    if (deflateInit2(&z, std::clamp(s.level, 1, 9), Z_DEFLATED, 15, s.memLevel, Z_DEFAULT_STRATEGY) != Z_OK) return best;
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    int strategy = Z_DEFAULT_STRATEGY, level = std::clamp(s.level, 1, 9);
+    std::size_t row = 0;
+    bool ok = true;
+    for (int i = 0; i < samples && ok; ++i) {
+        const int count = i + 1 < samples ? kTrialRows : int(n - row);
+        double texture = 0;
+        std::size_t small = 0;
+        for (int r = 0; r < count; ++r) {
+            const std::uint8_t* f = rows.data() + (row + std::size_t(r)) * stride;
+            texture += filter.texture(f + 1);
+            small += filter.smallResidues(f + 1);
+        }
+        const BandParams want = ChooseBandParams(s, count, flatRows[std::size_t(i)], texture, small, stride - 1, std::clamp(s.level, 1, 9));
+        if (want.strategy != strategy || want.level != level) {
+            ok = deflateParams(&z, want.level, want.strategy) == Z_OK;
+            TuneGrain(z, want.level);
+            strategy = want.strategy, level = want.level;
+        }
+        z.next_in = rows.data() + row * stride;
+        z.avail_in = uInt(std::size_t(count) * stride);
+        ok = ok && deflate(&z, Z_NO_FLUSH) == Z_OK && z.avail_in == 0;
+        row += std::size_t(count);
+    }
+    ok = ok && deflate(&z, Z_FINISH) == Z_STREAM_END;
+    const std::size_t size = out.size() - z.avail_out;
+    deflateEnd(&z);
+    if (ok && size < bestSize) best = {PngFilter::kAuto, true};
+    return best;
+}
+
 // The libdeflate level of palette rows. Smooth gradients (indices that change every few pixels
 // along long ramps) deflate 10-15% smaller with near-optimal parsing, and there its time stays under
 // that of the 24-bit encode, which the gradients slow down as much. Grainy photos repeat only short
@@ -571,16 +681,22 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
     if (!file.isOpen()) return false;
     std::vector<std::uint8_t> rgbRows(2 * rowBytes);
     RowFilter filter(rowBytes, bits == 8 ? 1 : 3);
-    // Photo-heavy images go band by band through zlib, whose Z_FILTERED strategy fits filtered
-    // photo residues better than libdeflate does; screenshots through libdeflate in one call.
-    const bool whole = settings.deflate == PngDeflate::kLibdeflate && filteredSize <= kMaxWholeImage &&
-                       (bits == 8 || settings.filter != PngFilter::kAuto ||
-                        PhotoShare(image, filter, rgbRows.data()) < settings.photoShare);
+    // Screenshots go through libdeflate in one call; images with many photo rows may go band by
+    // band through zlib, whose Z_FILTERED strategy fits some photo residues better: trials on
+    // samples of the image decide (see PlanByTrial).
+    PngSettings chosen = settings;
+    bool whole = settings.deflate == PngDeflate::kLibdeflate && filteredSize <= kMaxWholeImage;
+    if (whole && bits != 8 && settings.filter == PngFilter::kAuto) {
+        const bool zlibToo = PhotoShare(image, filter, rgbRows.data()) >= settings.photoShare;
+        const PngPlan plan = PlanByTrial(image, settings, filter, rgbRows.data(), zlibToo);
+        chosen.filter = plan.filter;
+        whole = !plan.zlibBands;
+    }
     if (whole) {
         // Left uninitialised: the filter writes every byte, and of the stream's bound only the
         // compressed size is touched, so the pages beyond it are never even mapped.
         auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(filteredSize);
-        if (!FilterImage(image, settings, filter, rgbRows.data(), indexBits, filtered.get())) return file.commit(false);
+        if (!FilterImage(image, chosen, filter, rgbRows.data(), indexBits, filtered.get())) return file.commit(false);
         libdeflate_compressor* c = libdeflate_alloc_compressor(std::clamp(IndexLevel(image, settings), 0, 12));
         if (!c) return file.commit(false);
         const std::size_t bound = libdeflate_zlib_compress_bound(c, filteredSize);
@@ -589,15 +705,15 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
         libdeflate_free_compressor(c);
         if (n == 0) return file.commit(false);
         filtered.reset();
-        const PngJob job{&image, &settings, nullptr, nullptr, nullptr, nullptr, nullptr, stream.get(), n, indexBits};
+        const PngJob job{&image, &chosen, nullptr, nullptr, nullptr, nullptr, nullptr, stream.get(), n, indexBits};
         return file.commit(Encode(file.get(), job));
     }
     std::vector<std::uint8_t> band((rowBytes + 1) * kBandRows), out(kOutBuffer);
     z_stream z{};
-    const int initial = settings.strategy == kPngStrategyAuto ? Z_DEFAULT_STRATEGY : settings.strategy;
-    if (deflateInit2(&z, std::clamp(settings.level, 0, 9), Z_DEFLATED, 15, settings.memLevel, initial) != Z_OK)
+    const int initial = chosen.strategy == kPngStrategyAuto ? Z_DEFAULT_STRATEGY : chosen.strategy;
+    if (deflateInit2(&z, std::clamp(chosen.level, 0, 9), Z_DEFLATED, 15, chosen.memLevel, initial) != Z_OK)
         return file.commit(false);
-    const PngJob job{&image, &settings, rgbRows.data(), band.data(), out.data(), &filter, &z, nullptr, 0, indexBits};
+    const PngJob job{&image, &chosen, rgbRows.data(), band.data(), out.data(), &filter, &z, nullptr, 0, indexBits};
     const bool ok = Encode(file.get(), job);
     deflateEnd(&z);
     return file.commit(ok);

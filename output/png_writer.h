@@ -1,10 +1,11 @@
 // PNG encoder settings. libpng writes the signature, IHDR, PLTE and the chunk framing; the rows are
-// filtered and deflated here. Flat UI rows take Paeth, photo rows the filter of least entropy.
-// Screenshots then go through libdeflate in one call; photo-heavy images (and images too large
-// for two whole buffers) are deflated band by band with zlib, whose strategy and level follow the
-// content (Z_FILTERED suits photo residues better than libdeflate does). The defaults were chosen
-// by measuring screenshots and photos (bench/image_bench --png-sweep); WritePngWith lets the
-// benchmark force other settings.
+// filtered and deflated here. For a 24-bit image, trials on evenly spread samples of its own rows
+// pick the smallest of: the row classification (flat UI rows Paeth or None, photo rows the filter
+// of least entropy), the entropy choice on every row, no filter at all (each through libdeflate in
+// one call), and for images with many photo rows the classification deflated band by band with
+// zlib, whose strategy and level follow the content. Images too large for two whole buffers go
+// band by band. bench/image_bench --png-sweep measures the settings one by one; WritePngWith lets
+// it force them (a forced filter or deflate skips the trials).
 #pragma once
 
 #include "output/image.h"

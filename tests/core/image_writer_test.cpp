@@ -375,6 +375,81 @@ TEST_F(ImageWriterTest, PngOfEveryFilterAndDeflatePathDecodesExactly) {
                 }
 }
 
+// Pictures on which one way of filtering and deflating is plainly the smallest: text glyphs over a
+// plain page (unfiltered rows repeat exactly), window frames over a gradient (the row
+// classification), camera-like grain and smooth shapes with a trace of noise (zlib band by band).
+// The writer's trials on samples must find it, so its file is that way's byte for byte, and every
+// file, whatever the trials pick, keeps every pixel.
+std::unique_ptr<Image> Picture(int kind, int w, int h) {
+    std::vector<std::uint8_t> bgr(std::size_t(w) * h * 3);
+    unsigned seed = 5;
+    auto next = [&] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    // One glyph row pattern of 9 columns, repeated along the line with its own shift per line.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &bgr[(std::size_t(y) * w + x) * 3];
+            if (kind == 0) {
+                const int line = y / 14, row = y % 14, col = (x + line * 5) % 9;
+                const bool ink = row > 2 && row < 12 && ((col * 7 + row * 3) % 5 == 0 || (row == 6 && col < 7));
+                p[0] = p[1] = p[2] = ink ? 30 : 250;
+            } else if (kind == 1) {
+                const bool frame = x % 97 < 2 || y % 61 < 2;
+                p[0] = frame ? 10 : std::uint8_t(60 + y / 3), p[1] = frame ? 10 : std::uint8_t(90 + y / 4),
+                p[2] = frame ? 10 : std::uint8_t(y / 2 + x / 64);
+            } else if (kind == 3) {
+                // Smooth shapes with a trace of noise, as a photograph decoded from JPEG.
+                const double v = 128 + 60 * std::sin(x / 37.0) * std::cos(y / 23.0) + 30 * std::sin((x + y) / 71.0);
+                p[0] = std::uint8_t(v + int(next() % 3) - 1), p[1] = std::uint8_t(v * 0.8 + 20 + int(next() % 3) - 1),
+                p[2] = std::uint8_t(255 - v + int(next() % 3) - 1);
+            } else {
+                const int base = 90 + (x / 40 + y / 30) % 60;
+                p[0] = std::uint8_t(base + int(next() % 9) - 4), p[1] = std::uint8_t(base + 20 + int(next() % 9) - 4),
+                p[2] = std::uint8_t(base - 30 + int(next() % 9) - 4);
+            }
+        }
+    return Image::FromRows24(w, h, bgr.data(), std::ptrdiff_t(w) * 3);
+}
+
+TEST_F(ImageWriterTest, PngTrialsFindThePlainlySmallestWayAndKeepEveryPixel) {
+    struct Case {
+        const char* name;
+        int kind;
+        PngFilter filter;  // the way that wins plainly, or kAuto when the row classification does
+        PngDeflate deflate;
+    };
+    const Case cases[] = {{"text on a page", 0, PngFilter::kNone, PngDeflate::kLibdeflate},
+                          {"window frames over a gradient", 1, PngFilter::kAuto, PngDeflate::kLibdeflate},
+                          {"grain", 2, PngFilter::kAuto, PngDeflate::kZlib},
+                          {"smooth shapes with a trace of noise", 3, PngFilter::kAuto, PngDeflate::kZlib}};
+    auto written = [&](const Image& img, PngFilter f, PngDeflate d) {
+        PngSettings s = DefaultPngSettings(24);
+        s.filter = f, s.deflate = d;
+        const std::string p = path("forced.png");
+        EXPECT_TRUE(WritePngWith(img, p.c_str(), s));
+        return ReadAll(p);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto img = Picture(c.kind, 640, 480);
+        const std::string p = path("mine.png");
+        ASSERT_TRUE(WritePng(*img, p.c_str()));
+        const std::vector<std::uint8_t> mine = ReadAll(p);
+        if (c.filter != PngFilter::kAuto || c.deflate != PngDeflate::kLibdeflate)
+            EXPECT_EQ(mine, written(*img, c.filter, c.deflate));
+        // Never the way that loses plainly: the other filters through libdeflate.
+        for (PngFilter other : {PngFilter::kNone, PngFilter::kEntropy, PngFilter::kPaeth})
+            if (other != c.filter) EXPECT_LE(mine.size(), written(*img, other, PngDeflate::kLibdeflate).size() + 100);
+        Decoded d;
+        ASSERT_TRUE(DecodePng(p, d));
+        ExpectSamePixels(*img, d);
+        // Heights around the trials' 16-row samples, and pictures too small for any.
+        for (auto [w, h] : {std::pair{33, 17}, std::pair{5, 31}, std::pair{70, 33}, std::pair{3, 1}}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+            ExpectPngKeepsPixels(*Picture(c.kind, w, h), path("small.png"));
+        }
+    }
+}
+
 std::unique_ptr<Image> Smooth(int w, int h) {
     std::vector<std::uint8_t> bgr(std::size_t(w) * h * 3);
     for (int y = 0; y < h; ++y)
