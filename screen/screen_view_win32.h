@@ -31,6 +31,9 @@ public:
     bool Init(const Settings& settings);
     void createSnapshot();
     void grabScreen();
+    // grabScreen, with the pixels under `kept` (where the program's own window shows on the
+    // screen) left as the picture had them, so the snapshot never holds the program's pixels.
+    void grabScreenKeeping(const std::vector<Rect>& kept);
     void drawSnapshot(HDC target);
     // One frame: the snapshot, the selection's frame, then every visible overlay in order.
     void compose(HDC target, bool fixedColors);

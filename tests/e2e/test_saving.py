@@ -233,7 +233,14 @@ def test_copies_reach_the_clipboard_in_256_and_in_full_colors(desk, program):
     assert not list(folder.iterdir())
 
 
-def test_open_folder_and_last_image(desk, program):
+def box_text(desk):
+    """The lines of the program's message box (poke box), or None while there is none."""
+    code, out = desk.poke_output("box")
+    lines = [line for line in out.splitlines() if line != "OK"]
+    return lines if code == 0 and lines else None
+
+
+def test_open_folder_and_last_image_and_what_the_last_image_says_when_it_cannot(desk, program):
     desk.show_picture(0)
     folder = save_folder(desk)
     log = desk.use_open_logger()
@@ -247,14 +254,52 @@ def test_open_folder_and_last_image(desk, program):
             return got if len(got) >= count else None
         return wait_for(f"{count} opens", lines)
 
-    # Before any save the last image is the save folder itself.
+    # Before any save there is no last image: the program says so and opens nothing.
     desk.key("ctrl+shift+o")
+    program.notice()
+    assert wait_for("the message's text", lambda: box_text(desk)) == ["まだ画像を保存していません．"]
+    desk.key("Return")
+    wait_for("the message box to close", lambda: program.no_notice(settle=0.2), timeout=10)
     desk.key("ctrl+o")
-    assert [p.lower() for p in opened(2)] == [harness.win_path(folder).lower()] * 2
+    assert [p.lower() for p in opened(1)] == [harness.win_path(folder).lower()]
     select(desk, DRAG)
     desk.key("ctrl+s")
     written(folder / "img0000.bmp")
     desk.key("ctrl+shift+o")
-    assert opened(3)[2].lower() == harness.win_path(folder / "img0000.bmp").lower()
+    assert opened(2)[1].lower() == harness.win_path(folder / "img0000.bmp").lower()
+
+    # The file is gone: the message names it and gives the system's reason, as a failed save does.
+    (folder / "img0000.bmp").unlink()
+    desk.key("ctrl+shift+o")
+    program.notice()
+    lines = wait_for("the message's text", lambda: box_text(desk))
+    message = lines[-1].split("|")
+    assert message[0] == "画像を開けませんでした．", lines
+    assert message[1].startswith("「" + harness.win_path(folder / "img0000.bmp") + "」 "), message
+    assert len(message[1]) > len(harness.win_path(folder / "img0000.bmp")) + 3, "no reason given"
+    desk.key("Return")
+    wait_for("the message box to close", lambda: program.no_notice(settle=0.2), timeout=10)
+    assert len(opened(2)) == 2, "the shell was asked to open what is not there"
+    assert program.main_window(), "the message put the window away"
+    desk.key("Escape")
+    assert program.wait_exit(20) == 0
+
+
+def test_a_shift_released_in_the_save_as_dialog_does_not_snap_later_drags_to_the_grid(desk, program):
+    desk.show_picture(0)
+    folder = save_folder(desk)
+    start(desk, program, folder, gridSize=16)
+    select(desk, DRAG)
+    # Ctrl+Shift+S opens the dialog on the key's press; Shift goes up while the dialog has the focus.
+    desk.key("ctrl+shift+s")
+    desk.dialog("名前を付けて保存")
+    desk.key("Escape")
+    wait_for("the dialog to close", lambda: not desk.windows("名前を付けて保存"))
+    time.sleep(0.5)
+    # A plain drag of 201 x 103 outside the old selection.
+    select(desk, [(600, 400), (700, 450), (800, 502)])
+    desk.key("ctrl+s")
+    image = Image.open(io.BytesIO(written(folder / "img0000.bmp")))
+    assert image.size == (201, 103), f"{image.size}: the drag snapped to the grid of 16"
     desk.key("Escape")
     assert program.wait_exit(20) == 0
