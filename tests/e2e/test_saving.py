@@ -303,3 +303,55 @@ def test_a_shift_released_in_the_save_as_dialog_does_not_snap_later_drags_to_the
     assert image.size == (201, 103), f"{image.size}: the drag snapped to the grid of 16"
     desk.key("Escape")
     assert program.wait_exit(20) == 0
+
+
+def text_shown(shot, picture, text, around=None):
+    """Whether the rendered `text` shows in `shot` where it differs from `picture` (within
+    `around`, a box, when given)."""
+    area = around or ImageChops.difference(shot, picture).getbbox()
+    if not area:
+        return False
+    crop = shot.crop(area)
+    for y in range(crop.height - text.height + 1):
+        for x in range(crop.width - text.width + 1):
+            if not ImageChops.difference(crop.crop((x, y, x + text.width, y + text.height)), text).getbbox():
+                return True
+    return False
+
+
+def test_copies_and_a_missing_selection_say_so_in_the_notice(desk, program, exe):
+    from test_menu import render_texts
+    picture = desk.show_picture(0)
+    folder = save_folder(desk)
+    nothing, copied, reduced = render_texts(desk, [
+        "範囲が選択されていません．", "クリップボードにコピーしました．", "クリップボードにコピーしました（256色）．"])
+    # Without a selection: the notice, nothing written, nothing copied, and no minimize after it.
+    program.settings_path.write_bytes(harness.settings_bytes(
+        harness.win_path(program.folder), saveFolder=harness.win_path(folder), minimizeAfterCopy=1,
+        resetSequenceAtStart=0, **harness.WIDGETS_OFF))
+    program.start()
+    program.main_window()
+    wait_for("the frozen picture", lambda: not ImageChops.difference(desk.screenshot(), picture).getbbox())
+    for keys in ("ctrl+c", "ctrl+shift+c", "ctrl+s"):
+        desk.key(keys)
+        wait_for(f"the notice after {keys}", lambda: text_shown(desk.screenshot(), picture, nothing), timeout=5)
+        wait_for("the notice to go", lambda: not ImageChops.difference(desk.screenshot(), picture).getbbox(), timeout=5)
+        assert program.main_window(timeout=1), f"{keys} put the window away"
+    assert not list(folder.iterdir())
+    assert desk.clipboard("image/bmp")[:2] != b"BM", "something was copied"
+    desk.key("Escape")
+    assert program.wait_exit(20) == 0
+
+    # With one, each copy tells which it made, centred on the selection as the save's notice is.
+    second = harness.Program(desk, exe)
+    start(desk, second, folder)
+    select(desk, DRAG)
+    centre = ((REGION[0] + REGION[2]) // 2, (REGION[1] + REGION[3]) // 2)
+    around = (centre[0] - 160, centre[1] - 16, centre[0] + 160, centre[1] + 16)
+    for keys, text in (("ctrl+c", copied), ("ctrl+shift+c", reduced)):
+        desk.key(keys)
+        wait_for(f"the notice after {keys}", lambda: text_shown(desk.screenshot(), picture, text, around), timeout=5)
+        clipboard_image(desk, lambda d: True)
+        wait_for("the notice to go", lambda: not text_shown(desk.screenshot(), picture, text, around), timeout=5)
+    desk.key("Escape")
+    assert second.wait_exit(20) == 0

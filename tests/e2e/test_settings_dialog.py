@@ -69,6 +69,8 @@ def test_values_taken_with_ok_are_in_the_file_after_exit(desk, program):
     start(desk, program)
     dialog = open_dialog(desk, program)
     _, x, y, w, h = dialog
+    # In the middle of the screen it belongs to, not at its corner.
+    assert abs(x + w // 2 - harness.WIDTH // 2) <= 4 and abs(y + h // 2 - harness.HEIGHT // 2) <= 4, dialog
 
     def dark_pixels():
         shot = desk.screenshot().crop((x, y, x + w, y + h)).convert("L")
