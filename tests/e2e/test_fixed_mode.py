@@ -430,3 +430,22 @@ def test_a_command_from_a_key_closes_the_open_menu_so_the_next_click_reaches_the
     assert differing_pixels(saved_bmp(folder / "img0000.bmp"), picture.crop(REGION)) == 0
     assert not desk.windows("設定"), "the hidden menu's item ran"
     minimize_restore_and_exit(desk, program, full_screen_shown(desk)[0])
+
+
+def test_a_save_chosen_in_the_fixed_popup_holds_the_desktop_not_the_popup(desk, program):
+    desk.show_picture(0)
+    folder = save_folder(desk)
+    start(desk, program, folder, currentFormat=0x10, bmpDepth=0)
+    select(desk, DRAG)
+    desk.key("ctrl+f")
+    wait_until("the ring", lambda: ring_problem(desk.screenshot()))
+    picture = desk.show_picture(1)
+    # The popup opens at the ring's left side, over the selection; "連番保存" is its fifth item.
+    desk.xdotool("mousemove", REGION[0] - 1, 100, "click", 3)
+    box = wait_for("the popup", lambda: popup_box(desk))
+    assert box[0] < REGION[2] and box[2] > REGION[0], "the popup does not cover the selection"
+    desk.key(*["Down"] * 5, "Return")
+    saved = saved_bmp(folder / "img0000.bmp")
+    assert differing_pixels(saved, picture.crop(REGION)) == 0, \
+        f"not the desktop: {ImageChops.difference(saved, picture.crop(REGION)).getbbox()}"
+    minimize_restore_and_exit(desk, program, full_screen_shown(desk)[0])
