@@ -28,6 +28,8 @@ bool CaptureApp::Init() {
     imageSaver.clearFilters();
     imageSaver.addStandardFilters();
     imageSaver.filterIndex = kFilterIndexBmp;
+    // "起動時に連番をリセット": at start only, never when the dialog's OK binds the saver again.
+    if (settings.resetSequenceAtStart) settings.sequenceNumber = 0;
     imageSaver.bind(settings);  // a missing folder is only told when the settings dialog binds
     imageSaver.hooks.showNotice = [this](const char* text) {
         widgets.showNotice(text ? text : "");

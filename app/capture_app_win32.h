@@ -64,9 +64,13 @@ public:
     // the messages, the notice and the top-most band. True when a file was written.
     bool SaveCommand(bool saveAs);
     // Commands 40001 (full colour) and 40004 (reduced) and the tool panel's copy buttons: the
-    // selection cut from the snapshot as last taken, on the clipboard (message string 3 when that
-    // failed); then, whatever happened, Minimize when minimizeAfterCopy is on.
+    // selection (from the live screen in fixed mode) on the clipboard with the copied notice
+    // (message string 3 when that failed), then Minimize when minimizeAfterCopy is on. Without a
+    // selection only the notice that nothing is selected.
     void CopyCommand(bool reduced);
+    // Command 40010 and tool button 14: the last saved image in the shell's "open"; a message
+    // with the file and the system's reason when there is none yet or it cannot be opened.
+    void OpenLastImageCommand();
     // Command 40026 (app/settings_command_win32.cpp): the settings dialog, applied on OK.
     void SettingsCommand();
     // The action of a completed tool-button click (nothing for -1 or the blank button).
@@ -93,10 +97,15 @@ public:
 private:
     // The shape anew from the selection and the panel at its place by it, as the next draw puts it.
     void SetFixedShape();
+    // Fixed mode's grab of the live screen: the desktop under the ring's inside, none of the
+    // program's own pixels (what lies under the ring and the panel stays as it was).
+    void GrabLiveScreen();
     PointerState pointerState();
     PointerFacts pointerFacts(int x, int y) const;
     // The selection's pixels from the snapshot as last taken; null for an empty selection.
     ImageBuffer* CaptureSelection();
+    // The notice that nothing is selected, when so (a save or copy then does nothing else).
+    bool TellIfNothingSelected();
     // A string-table text in a message box over the window, with focusGuard set first.
     void ShowMessage(const char* text);
     // Takes the menu panel's chosen command and runs it (low word not 0).

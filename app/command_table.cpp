@@ -57,4 +57,9 @@ const CommandEntry* FindCommand(uint16_t id) {
     return nullptr;
 }
 
+bool ClosesMenuOnly(uintptr_t wParam, bool escapeDown) {
+    const bool fromAccelerator = ((wParam >> 16) & 0xFFFF) == 1;
+    return fromAccelerator && (wParam & 0xFFFF) == IDM_EXIT && escapeDown;
+}
+
 }  // namespace zel

@@ -41,4 +41,8 @@ std::span<const CommandEntry> CommandTable();
 // The entry of an identifier; null for one the program does not know (it is ignored).
 const CommandEntry* FindCommand(uint16_t id);
 
+// Whether a WM_COMMAND's wParam that arrives while the program's menu is open only closes it: the
+// exit accelerator of the Esc key (Ctrl+Q, the same command, still exits).
+bool ClosesMenuOnly(uintptr_t wParam, bool escapeDown);
+
 }  // namespace zel

@@ -31,7 +31,7 @@ void CaptureApp::RunCommand(const CommandEntry& command) {
     case CommandAction::SaveSequential: SaveCommand(false); break;
     case CommandAction::SaveAs: SaveCommand(true); break;
     case CommandAction::OpenFolder: imageSaver.openFolder(); break;
-    case CommandAction::OpenLastImage: imageSaver.openLastImage(); break;
+    case CommandAction::OpenLastImage: OpenLastImageCommand(); break;
     case CommandAction::SaveSequentialAs:
         SetFormat(settings, command.format, command.full);
         SaveCommand(false);
@@ -49,6 +49,13 @@ int CaptureApp::OnCommand(WPARAM wParam) {
     // An identifier the program does not know is ignored.
     const CommandEntry* command = FindCommand(LOWORD(wParam));
     if (!command) return 0;
+    // A key's command ends the program's own menu first; left open but not drawn (fixed mode, a
+    // dialog) it would take the next click. Esc in the menu only closes it, as in any menu.
+    if (widgets.menuPanel.visible()) {
+        widgets.menuPanel.close();
+        screenView.invalidateOverlays();
+        if (ClosesMenuOnly(wParam, (GetKeyState(VK_ESCAPE) & 0x8000) != 0)) return 0;
+    }
     RunCommand(*command);
     if (command->refreshMarks) widgets.menuPanel.refreshMenuChecks(settings);
     return 0;

@@ -103,6 +103,8 @@ void CaptureApp::OnLButtonDblClk(int x, int y) {
     const PointerFacts facts = pointerFacts(x, y);
     if (!PointerDoubleClickSelects(state, facts)) return;
     cancelDelayedMinimize = true;
+    // The fixed window's ring lies over live programs: find the box in what they show now.
+    if (fixedWindow) GrabLiveScreen();
     screenView.autoSelect(x, y);
     UpdateFixedShape();
     setZoneCursor(PointerZone(state, facts), pointer.leftButtonHeld != 0);

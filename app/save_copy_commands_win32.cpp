@@ -2,9 +2,13 @@
 // the clipboard copy, and tell the user through the application's message boxes.
 #include <windows.h>
 
+#include <string>
+
 #include "app/capture_app_win32.h"
 #include "output/clipboard_copy_win32.h"
 #include "output/image_saver_win32.h"
+#include "resources/resource_ids.h"
+#include "shell/system_error_win32.h"
 #ifdef ZEL_SOAK_LEAK_BITMAP
 #include "shell/gdi_owner_win32.h"
 #endif
@@ -18,14 +22,28 @@ void PlaceInBand(HWND window, bool topMost) {
     SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
 }
 
+std::string StringText(int id) {
+    char text[ImageSaver::kMessageSize] = {};
+    const int length = LoadStringA(AppInstance(), static_cast<UINT>(id), text, sizeof text);
+    return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+}
+
 }  // namespace
+
+bool CaptureApp::TellIfNothingSelected() {
+    if (!screenView.selection.bounds().empty()) return false;
+    widgets.showNotice(StringText(IDS_NO_SELECTION));
+    screenView.invalidateOverlays();
+    return true;
+}
 
 bool CaptureApp::SaveCommand(bool saveAs) {
     if (!imageSaver.settings()) return false;
+    if (TellIfNothingSelected()) return false;
     // In fixed-window mode the live desktop shows through the ring: save what is there now.
-    if (fixedWindow) screenView.grabScreen();
+    if (fixedWindow) GrabLiveScreen();
     ImageBuffer* image = CaptureSelection();
-    if (!image) return false;  // no selection: nothing to save, nothing to say
+    if (!image) return false;
 
     focusGuard = saveAs;
     PlaceInBand(window, false);
@@ -56,22 +74,41 @@ bool CaptureApp::SaveCommand(bool saveAs) {
 }
 
 void CaptureApp::CopyCommand(bool reduced) {
-    // The snapshot is not taken anew, also not in fixed-window mode. Full colour goes from the
-    // snapshot straight into the clipboard's block; 256 colours need the image to reduce.
+    // Nothing to copy: the clipboard keeps what it has and the window stays, so the user sees why.
+    if (TellIfNothingSelected()) return;
+    // In fixed-window mode the user sees the live desktop inside the ring: copy that, as a save does.
+    if (fixedWindow) GrabLiveScreen();
+    // Full colour goes from the snapshot straight into the clipboard's block; 256 colours need the
+    // image to reduce.
     const Rect area = screenView.selection.bounds();
     bool failed = false;
     if (!reduced) {
-        failed = !area.empty() && !CopyAreaToClipboard(screenView.snapshot(), area);
-    } else if (ImageBuffer* image = CaptureSelection()) {
-        failed = !CopyImageToClipboard(*image, reduced);
+        failed = !CopyAreaToClipboard(screenView.snapshot(), area);
+    } else {
+        ImageBuffer* image = CaptureSelection();
+        failed = !image || !CopyImageToClipboard(*image, reduced);
     }
     if (failed) {
-        char text[ImageSaver::kMessageSize] = {};
-        LoadStringA(AppInstance(), kTextSaveFailed, text, sizeof text);
-        ShowMessage(text);
+        ShowMessage(StringText(kTextSaveFailed).c_str());
+    } else {
+        widgets.showNotice(StringText(reduced ? IDS_COPIED_REDUCED : IDS_COPIED));
+        screenView.invalidateOverlays();
     }
     // Minimize itself stays put in fixed-window mode, where the frame is meant to stay.
     if (settings.minimizeAfterCopy) Minimize();
+}
+
+void CaptureApp::OpenLastImageCommand() {
+    std::string message;
+    if (!imageSaver.hasSavedImage()) {
+        message = StringText(IDS_NO_SAVED_IMAGE);
+    } else if (const unsigned long reason = imageSaver.openLastImage()) {
+        message = StringText(IDS_OPEN_FAILED) + "\n" + FileFailureLine(imageSaver.fullPath(), reason);
+    }
+    if (message.empty()) return;
+    PlaceInBand(window, false);
+    ShowMessage(message.c_str());
+    PlaceInBand(window, true);
 }
 
 }  // namespace zel

@@ -5,6 +5,7 @@
 #include "app/focus_rules.h"
 #include "resources/resource_ids.h"
 #include "screen/monitor_win32.h"
+#include "screen/fixed_shape.h"
 #include "shell/draw_helpers_win32.h"
 
 namespace zel {
@@ -44,6 +45,9 @@ void CaptureApp::Restore() {
     if (GetCursorPos(&p)) {
         const MonitorPoint at = screenView.monitor().toClient(p.x, p.y);
         widgets.magnifier.follow(at.x, at.y);
+        // The panel as the pointer finds it now, not lifted under where it was when the window
+        // went away (the minimize button's own click, a hover before the focus left).
+        if (widgets.toolPanel.hoverAt(at.x, at.y) == kNoToolButton) widgets.showToolName(false, at.x, at.y);
     }
     InvalidateRect(window, nullptr, FALSE);
 }
@@ -75,6 +79,22 @@ void CaptureApp::SetFixedShape() {
     ToolPanel& panel = widgets.toolPanel;
     panel.geometry.placeBySelection(screenView.selection);
     screenView.setFixed(true, panel.area(), panel.visible());
+}
+
+void CaptureApp::GrabLiveScreen() {
+    // The ring and the panel are on the screen too. The panel normally keeps off the selection;
+    // where it cannot, it leaves the window's shape for the moment of the grab.
+    ToolPanel& panel = widgets.toolPanel;
+    const Selection& selection = screenView.selection;
+    panel.geometry.placeBySelection(selection);
+    const bool panelOverSelection = panel.visible() && panel.geometry.coversSelection(selection);
+    if (panelOverSelection) {
+        screenView.setFixed(true, Rect{}, false);
+        screenView.grabScreenKeeping(FixedShapeRects(selection, Rect{}, false));
+        SetFixedShape();
+    } else {
+        screenView.grabScreenKeeping(FixedShapeRects(selection, panel.area(), panel.visible()));
+    }
 }
 
 void CaptureApp::SetFixedMode(bool on) {

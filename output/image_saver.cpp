@@ -65,6 +65,17 @@ void SplitPath(const char* path, char* folder, char* name) {
     CopyText(name, ImageSaver::kPathSize, path + cut, length - cut);
 }
 
+bool SequenceNameStaysInFolder(const char* name) {
+    // With no separator allowed, a ".." component can only be the whole name.
+    if (std::strcmp(name, "..") == 0) return false;
+    for (std::size_t i = 0; name[i]; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '\\' || c == '/' || c == ':') return false;
+        if (IsCp932LeadByte(c) && name[i + 1]) ++i;
+    }
+    return true;
+}
+
 ImageSaver::ImageSaver() {
     services.fileExists = EntryExists;
     services.writeImage = WriteImage;
@@ -109,7 +120,6 @@ bool ImageSaver::setFullPath(const char* path) {
 
 bool ImageSaver::bind(Settings& settings, const char* programFolder) {
     settings_ = &settings;
-    if (settings.resetSequenceAtStart) settings.sequenceNumber = 0;
     bool entered = !services.enterFolder || services.enterFolder(settings.saveFolder);
     if (!entered) {
         setMessage(kTextSaveFolderMissing, {settings.saveFolder, programFolder});
@@ -130,6 +140,12 @@ const char* ImageSaver::nextSequentialName() {
     const int limit = SequenceLimit(digits);
     char* name = nextName_;
     if (s.sequenceNumber < 0) s.sequenceNumber = 0;
+    if (!SequenceNameStaysInFolder(s.sequenceName)) {
+        // "..\\x" or "C:x" would write outside the save folder without a word.
+        failure_ = {std::string(folderPart_) + s.sequenceName, FailureReason::InvalidName};
+        setMessage(kTextSaveFailed);
+        return nullptr;
+    }
     for (;;) {
         if (s.sequenceNumber >= limit) {
             setMessage(kTextSequenceLimit, {std::to_string(limit)});

@@ -44,6 +44,10 @@ inline constexpr int kTextSaved = IDS_SAVED;  // %s file name
 // character is not a separator. Both buffers hold kPathSize bytes; longer parts are cut.
 void SplitPath(const char* path, char* folder, char* name);
 
+// Whether a sequence name names a file in the save folder: no path separator ('\\' outside a
+// double-byte character, '/'), no colon (a drive, or a stream of a file) and no ".." component.
+bool SequenceNameStaysInFolder(const char* name);
+
 class ImageSaver {
 public:
     static constexpr std::size_t kPathSize = 260;
@@ -85,15 +89,15 @@ public:
     void setTitle(const char* title);
     const char* title() const { return title_; }
 
-    // Links the settings; resets the number when resetSequenceAtStart is set; enters saveFolder or,
-    // when it is missing, the program folder (message string 2, false). The full path becomes the
-    // save folder.
+    // Links the settings; enters saveFolder or, when it is missing, the program folder (message
+    // string 2, false). The full path becomes the save folder. The number stays as the record has
+    // it: binding again after the settings dialog keeps the number the dialog held.
     bool bind(Settings& settings, const char* programFolder);
     // The same with the system's services and the program's folder (Win32).
     bool bind(Settings& settings);
 
     // The path for the next sequential save, or null (message string 4, the number back to 0; or
-    // string 3 when the name would not fit a path). Numbers taken by .bmp, .png or .jpg files are
+    // string 3 when the name would not fit a path or leaves the save folder). Numbers taken by .bmp, .png or .jpg files are
     // skipped unless overwriting is on.
     const char* nextSequentialName();
 
@@ -110,9 +114,12 @@ public:
     // The saved notice for the last saved file (string 7).
     std::string savedNotice() const;
 
-    // Win32: the shell's "open" on the folder part (40009) and on the full path (40010).
+    // Win32: the shell's "open" on the folder part (40009) and on the full path (40010); the
+    // latter answers 0 when the shell took it, else the system's code for why not.
     void openFolder() const;
-    void openLastImage() const;
+    unsigned long openLastImage() const;
+    // Whether a save has written a file yet (until then the full path is the folder).
+    bool hasSavedImage() const { return fileNamePart_[0] != '\0'; }
 
     const char* fullPath() const { return fullPath_; }
     const char* folderPart() const { return folderPart_; }
@@ -120,7 +127,7 @@ public:
     const char* message() const { return message_; }
     // Why the last save failed with string 3, for the message's second line (reason None for the
     // other messages and after a save that worked).
-    enum class FailureReason { None, System, PathTooLong, OutOfMemory };
+    enum class FailureReason { None, System, PathTooLong, OutOfMemory, InvalidName };
     struct Failure {
         std::string path;             // the file that could not be written
         FailureReason reason = FailureReason::None;

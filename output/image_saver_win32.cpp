@@ -55,8 +55,25 @@ void ImageSaver::openFolder() const {
     ShellExecuteA(AppWindow(), "open", folderPart_, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void ImageSaver::openLastImage() const {
-    ShellExecuteA(AppWindow(), "open", fullPath_, nullptr, nullptr, SW_SHOWNORMAL);
+unsigned long ImageSaver::openLastImage() const {
+    const INT_PTR result =
+        reinterpret_cast<INT_PTR>(ShellExecuteA(AppWindow(), "open", fullPath_, nullptr, nullptr, SW_SHOWNORMAL));
+    if (result > 32) return 0;
+    // The shell answers in its own small numbers; the message wants the system's words.
+    switch (result) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_ACCESS_DENIED:
+        case ERROR_BAD_FORMAT: return static_cast<unsigned long>(result);
+        case SE_ERR_SHARE: return ERROR_SHARING_VIOLATION;
+        case SE_ERR_NOASSOC:
+        case SE_ERR_ASSOCINCOMPLETE: return ERROR_NO_ASSOCIATION;
+        case SE_ERR_DDETIMEOUT:
+        case SE_ERR_DDEFAIL:
+        case SE_ERR_DDEBUSY: return ERROR_DDE_FAIL;
+        case SE_ERR_DLLNOTFOUND: return ERROR_DLL_NOT_FOUND;
+        default: return ERROR_OUTOFMEMORY;  // 0 and SE_ERR_OOM
+    }
 }
 
 std::string SaveMessageText(const ImageSaver& saver) {
@@ -68,6 +85,7 @@ std::string SaveMessageText(const ImageSaver& saver) {
         case ImageSaver::FailureReason::System: break;
         case ImageSaver::FailureReason::PathTooLong: code = ERROR_FILENAME_EXCED_RANGE; break;
         case ImageSaver::FailureReason::OutOfMemory: code = ERROR_OUTOFMEMORY; break;
+        case ImageSaver::FailureReason::InvalidName: code = ERROR_INVALID_NAME; break;
     }
     return text + "\n" + FileFailureLine(failure.path.c_str(), code);
 }

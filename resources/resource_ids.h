@@ -36,3 +36,8 @@
 #define IDS_SAVE_AS_TITLE     6
 #define IDS_SAVED             7    // %s file name
 #define IDS_SETTINGS_NOT_WRITTEN 8
+#define IDS_COPIED            9
+#define IDS_COPIED_REDUCED    10
+#define IDS_NO_SELECTION      11
+#define IDS_NO_SAVED_IMAGE    12
+#define IDS_OPEN_FAILED       13

@@ -94,7 +94,8 @@ MoveTail PointerMoveTail(const PointerState& state, const PointerFacts& facts) {
     // or the release over a hole of the window's shape would never come back to us.
     tail.releaseCapture = facts.fixed && !state.leftButtonHeld;
     if (!facts.magnifierShown) return tail;
-    if (zone == HitOutside) {
+    // Without a selection there is no size to tell ("0 x 0" would only confuse).
+    if (zone == HitOutside || state.selection.bounds().empty()) {
         tail.label = SizeLabel::Hide;
     } else {
         tail.label = SizeLabel::Show;
@@ -106,6 +107,7 @@ MoveTail PointerMoveTail(const PointerState& state, const PointerFacts& facts) {
 MoveOutcome PointerMove(PointerState& state, const PointerFacts& facts, int32_t x, int32_t y) {
     MoveOutcome out;
     SelectionGeometry& selection = state.selection;
+    bool newDrag = false;
     if (state.leftButtonHeld) {
         if (facts.menuOpen) {
             out.menuPanelMove = true;
@@ -120,8 +122,10 @@ MoveOutcome PointerMove(PointerState& state, const PointerFacts& facts, int32_t 
                     // Past the threshold the gesture becomes a resize from the press point; the
                     // rectangle itself first changes at the next move or at the release.
                     if (Distance(selection.anchorX, x) > selection.dragThreshold() ||
-                        Distance(selection.anchorY, y) > selection.dragThreshold())
+                        Distance(selection.anchorY, y) > selection.dragThreshold()) {
                         selection.hitCode = HitBottomRight;
+                        newDrag = true;
+                    }
                     break;
                 case HitInside: selection.dragMove(x, y); break;
                 default: selection.dragResize(x, y, PointerStep(facts.shiftDown, facts.gridSize)); break;
@@ -145,6 +149,8 @@ MoveOutcome PointerMove(PointerState& state, const PointerFacts& facts, int32_t 
         }
     }
     out.tail = PointerMoveTail(state, facts);
+    // The rectangle is still the old selection's until the next move: its size is not the new one.
+    if (newDrag && out.tail.label == SizeLabel::Show) out.tail.label = SizeLabel::Hide;
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "screen/screen_view_win32.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "resources/resource_ids.h"
 #include "screen/auto_select.h"
@@ -85,6 +86,36 @@ void ScreenView::grabScreen() {
                monitor_.bounds.top, SRCCOPY);
     // The pixels are read from memory next; GDI may still hold the copy in its batch.
     GdiFlush();
+}
+
+void ScreenView::grabScreenKeeping(const std::vector<Rect>& kept) {
+    struct Piece {
+        Rect area;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Piece> pieces;
+    const Rect whole{0, 0, snapshot_.width, snapshot_.height};
+    const int pixel = snapshot_.bytesPerPixel;
+    // The snapshot's memory, bottom-up: the row of picture line y.
+    auto row = [&](int y) { return snapshot_.bits + std::ptrdiff_t(snapshot_.stride) * (snapshot_.height - 1 - y); };
+    GdiFlush();
+    for (const Rect& r : kept) {
+        const Rect a{std::max(r.left, whole.left), std::max(r.top, whole.top), std::min(r.right, whole.right),
+                     std::min(r.bottom, whole.bottom)};
+        if (a.empty() || !snapshot_.bits) continue;
+        Piece piece{a, std::vector<uint8_t>(std::size_t(a.width()) * a.height() * pixel)};
+        for (int y = a.top; y < a.bottom; ++y)
+            std::memcpy(&piece.bytes[std::size_t(y - a.top) * a.width() * pixel], row(y) + a.left * pixel,
+                        std::size_t(a.width()) * pixel);
+        pieces.push_back(std::move(piece));
+    }
+    grabScreen();
+    for (const Piece& piece : pieces) {
+        const Rect& a = piece.area;
+        for (int y = a.top; y < a.bottom; ++y)
+            std::memcpy(row(y) + a.left * pixel, &piece.bytes[std::size_t(y - a.top) * a.width() * pixel],
+                        std::size_t(a.width()) * pixel);
+    }
 }
 
 void ScreenView::drawSnapshot(HDC target) {

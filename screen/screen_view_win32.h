@@ -36,6 +36,9 @@ public:
     // and keeps the selection on it. True when the size changed.
     bool takeMonitor(const MonitorArea& monitor);
     void grabScreen();
+    // grabScreen, with the pixels under `kept` (where the program's own window shows on the
+    // screen) left as the picture had them, so the snapshot never holds the program's pixels.
+    void grabScreenKeeping(const std::vector<Rect>& kept);
     void drawSnapshot(HDC target);
     // One frame: the snapshot, the selection's frame, then every visible overlay in order.
     void compose(HDC target, bool fixedColors);

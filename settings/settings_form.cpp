@@ -35,6 +35,7 @@ void ShowInDialog(const Settings& values, DialogControls& controls) {
 }
 
 void ReadFromDialog(const DialogControls& controls, Settings& values) {
+    const Settings held = values;
     // The numbers as typed, then limited: the digits before the number whose top they set.
     for (const IntField& f : IntFields())
         if (IsNumber(f.form)) f.field(values) = DialogNumber(controls.text(f.controlId).c_str());
@@ -42,7 +43,11 @@ void ReadFromDialog(const DialogControls& controls, Settings& values) {
         for (const IntField& f : IntFields()) {
             if (!IsNumber(f.form) || f.topByDigits != byDigits) continue;
             int32_t& value = f.field(values);
-            value = LimitNumber(f, value, values.sequenceDigits);
+            // 10^digits, left by a save of the last number, stays when nothing changed it: as 10^digits - 1
+            // it would let the next save overwrite the last file instead of bringing the limit message.
+            const bool untouched = f.topByDigits && value == f.get(held) && values.sequenceDigits == held.sequenceDigits &&
+                                   value == SequenceLimit(values.sequenceDigits);
+            if (!untouched) value = LimitNumber(f, value, values.sequenceDigits);
             if (f.form == DialogForm::Side) value = MagnifierRadius(value);
         }
     }
@@ -95,7 +100,8 @@ int32_t DialogNumber(const char* text) {
 int32_t LimitNumber(const IntField& field, int32_t value, int32_t sequenceDigits) {
     const bool side = field.form == DialogForm::Side;
     const int32_t low = side ? MagnifierSide(field.low) : field.low;
-    const int32_t high = field.topByDigits ? SequenceLimit(sequenceDigits)
+    // The last number a save can still use: 10^digits itself only brings the limit message.
+    const int32_t high = field.topByDigits ? SequenceLimit(sequenceDigits) - 1
                          : side            ? MagnifierSide(field.high)
                                            : field.high;
     if (value < low) return low;

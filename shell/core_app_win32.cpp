@@ -130,15 +130,26 @@ bool CoreApp::DispatchWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     switch (message) {
     case WM_MOVE: OnMove(SignedLow(lParam), SignedHigh(lParam)); return true;
     case WM_SIZE: OnSize(wParam, LOWORD(lParam), HIWORD(lParam)); return true;
-    case WM_SETFOCUS: OnSetFocus(wParam); return true;
-    case WM_KILLFOCUS: OnKillFocus(wParam); return true;
+    // A Shift released while another window had the focus (a dialog, the desktop after a
+    // minimize) never sends this window its key-up: the state starts anew with the focus.
+    case WM_SETFOCUS:
+        shiftDown = false;
+        OnSetFocus(wParam);
+        return true;
+    case WM_KILLFOCUS:
+        shiftDown = false;
+        OnKillFocus(wParam);
+        return true;
     default: return false;
     }
 }
 
-bool CoreApp::DispatchMouseMessage(UINT message, WPARAM, LPARAM lParam) {
+bool CoreApp::DispatchMouseMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     const int px = SignedLow(lParam);
     const int py = SignedHigh(lParam);
+    // A pointer message carries the keys as they were at that moment: the drag's step follows
+    // them, whatever key messages this window did or did not see.
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) shiftDown = (wParam & MK_SHIFT) != 0;
     switch (message) {
     case WM_MOUSEMOVE: OnMouseMove(px, py); return true;
     case WM_LBUTTONDOWN: OnLButtonDown(px, py); return true;
@@ -152,8 +163,7 @@ bool CoreApp::DispatchMouseMessage(UINT message, WPARAM, LPARAM lParam) {
 }
 
 bool CoreApp::DispatchKeyMessage(UINT message, WPARAM wParam, LPARAM) {
-    // Shift is tracked only from key messages of this window: pressed while another window has the
-    // focus it is not seen.
+    // Between pointer messages Shift follows this window's key messages; a focus change clears it.
     switch (message) {
     case WM_KEYDOWN:
         OnKeyDown(wParam);

@@ -17,6 +17,21 @@ void Finish(DialogBase& d, HWND window, bool ok) {
 
 }  // namespace
 
+void CentreOnMonitor(HWND window, HWND owner) {
+    // The owner's monitor: the dialog is created on the first one, wherever the owner shows.
+    const bool ownerShown = owner && IsWindowVisible(owner) && !IsIconic(owner);
+    HMONITOR monitor = MonitorFromWindow(ownerShown ? owner : window, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    RECT box{};
+    if (!monitor || !GetMonitorInfoA(monitor, &info) || !GetWindowRect(window, &box)) return;
+    const RECT& area = info.rcMonitor;
+    const int width = box.right - box.left, height = box.bottom - box.top;
+    const int x = area.left + (area.right - area.left - width) / 2;
+    const int y = area.top + (area.bottom - area.top - height) / 2;
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 INT_PTR DialogBase::runModal(HINSTANCE instance) {
     const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(resourceId), owner, Procedure,
                                            reinterpret_cast<LPARAM>(this));
@@ -35,6 +50,7 @@ INT_PTR CALLBACK DialogBase::Procedure(HWND window, UINT message, WPARAM wParam,
         self->dialog = window;
         SetWindowLongPtrA(window, DWLP_USER, lParam);
         RunGuarded([&] { self->init(); });
+        CentreOnMonitor(window, self->owner);
         return FALSE;
     }
     DialogBase* const d = FromWindow(window);

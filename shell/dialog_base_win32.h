@@ -8,6 +8,10 @@
 
 namespace zel {
 
+// Moves the window to the middle of the monitor its owner shows on (its own when the owner is
+// null or put away), size unchanged; DialogBase does it once the controls are filled.
+void CentreOnMonitor(HWND window, HWND owner);
+
 class DialogBase {
 public:
     DialogBase(HWND owner, int resourceId) : owner(owner), resourceId(resourceId) {}

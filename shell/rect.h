@@ -32,6 +32,11 @@ constexpr Rect Union(const Rect& a, const Rect& b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
+// Whether the two share a pixel; an empty rectangle shares none.
+constexpr bool Overlaps(const Rect& a, const Rect& b) {
+    return !a.empty() && !b.empty() && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 // Each drawn item remembers the rectangle it last marked dirty; a refresh marks the union of that
 // one and the current one (the current alone while none is remembered) and remembers the current.
 class DirtyTracker {

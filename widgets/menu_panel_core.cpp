@@ -131,6 +131,13 @@ void MenuPanelCore::closeOpen() {
     openIndex_ = -1;
 }
 
+void MenuPanelCore::close() {
+    if (MenuPanelCore* sub = openSubmenu()) sub->close();
+    openIndex_ = -1;
+    hoveredId_ = 0;
+    box().setVisible(false);
+}
+
 void MenuPanelCore::pointerMoved(int32_t px, int32_t py) {
     if (MenuPanelCore* sub = openSubmenu()) sub->pointerMoved(px, py);
     if (const MenuItem* item = itemAt(px, py)) {

@@ -165,6 +165,8 @@ public:
     // the result after the release when IsRunnableCommand holds.
     int32_t chooseAt(int32_t px, int32_t py);
     bool isOpen() const { return box().visible != 0; }
+    // Hidden with its submenus, nothing highlighted: a command from a key or Esc ends the menu.
+    void close();
 
     // Anywhere in the tree: each item's submenu is searched before the item itself.
     MenuItem* findItem(int32_t id);

@@ -25,7 +25,10 @@ PixelPoint NoticeCentre(const SelectionGeometry& selection) {
 void ShowNotice(InfoLabelLayout& notice, const SelectionGeometry& selection, std::string_view t,
                 TextMeasurer& measurer) {
     notice.setText(t, measurer);
-    const PixelPoint centre = NoticeCentre(selection);
+    // With no selection ("nothing is selected") there is no area to tell about: the screen's middle,
+    // not the corner where an empty selection sits under the panel.
+    const bool none = selection.width <= 0 || selection.height <= 0;
+    const PixelPoint centre = none ? PixelPoint{notice.screenWidth / 2, notice.screenHeight / 2} : NoticeCentre(selection);
     notice.placeAt(centre.x, centre.y, true);
     notice.showTimed();
 }

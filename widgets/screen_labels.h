@@ -23,7 +23,8 @@ void ShowToolName(InfoLabelLayout& pointerLabel, MagnifierGeometry& magnifier, c
 
 // The centre of the selection the notice goes over.
 PixelPoint NoticeCentre(const SelectionGeometry& selection);
-// showNotice: the text centred on the selection's centre, shown for noticeTicks ticks.
+// showNotice: the text centred on the selection's centre (the screen's without a selection),
+// shown for noticeTicks ticks.
 void ShowNotice(InfoLabelLayout& notice, const SelectionGeometry& selection, std::string_view t,
                 TextMeasurer& measurer);
 

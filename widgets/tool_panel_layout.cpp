@@ -79,6 +79,39 @@ void ToolPanelLayout::placeBySelection(const SelectionGeometry& selection) {
     default: return;
     }
     keepOnScreen();
+    if (fixed) keepOffSelection(selection);
+}
+
+void ToolPanelLayout::keepOffSelection(const SelectionGeometry& selection) {
+    // In fixed mode the selection shows the live desktop through the window, and a save or copy
+    // takes it from the screen: the panel must not lie over it. The corner's place first, then
+    // the other side above or below, then left or right of it; where none fits on the screen the
+    // panel stays where the edge rule put it.
+    const Rect inside = selection.bounds();
+    if (inside.empty() || !Overlaps(area(), inside)) return;
+    const int32_t left = selection.left, top = selection.top;
+    const int32_t right = left + selection.width, bottom = top + selection.height;
+    const bool atRight = corner() == 2 || corner() == 4;
+    const int32_t alignedX = atRight ? right - width - 4 : left + 1;
+    const bool below = corner() == 3 || corner() == 4;
+    const PixelPoint candidates[] = {
+        {alignedX, below ? bottom : top - height - 6},
+        {alignedX, below ? top - height - 6 : bottom},
+        {left - outerWidth, top},
+        {right, top},
+        {left - outerWidth, bottom - outerHeight},
+        {right, bottom - outerHeight},
+    };
+    for (const PixelPoint& at : candidates) {
+        const Rect placed = RectFromSize(at.x, at.y, outerWidth, outerHeight);
+        const bool onScreen =
+            placed.left >= 0 && placed.top >= 0 && placed.right <= screenWidth && placed.bottom <= screenHeight;
+        if (onScreen && !Overlaps(placed, inside)) {
+            x = at.x;
+            y = at.y;
+            return;
+        }
+    }
 }
 
 int ToolPanelLayout::hoverAt(int32_t px, int32_t py) {

@@ -68,8 +68,11 @@ public:
     // The index of the k-th shown button, or -1.
     int shownButton(int32_t k) const;
     // Placement at the start of every draw: the corner of the selection, then the edge rule. An
-    // unknown corner leaves the position as it is.
+    // unknown corner leaves the position as it is. In fixed mode a panel that would then cover
+    // part of the selection goes to the first place around it that is on the screen and clear of it.
     void placeBySelection(const SelectionGeometry& selection);
+    // Whether the panel's area covers any selected pixel.
+    bool coversSelection(const SelectionGeometry& selection) const { return Overlaps(area(), selection.bounds()); }
     // The button under the pointer into hovered (-1 for none); returns it.
     int hoverAt(int32_t px, int32_t py);
     // A press on the panel takes the hovered button.
@@ -83,6 +86,7 @@ public:
     std::vector<ToolButtonDraw> buttonDraws() const;
 
 private:
+    void keepOffSelection(const SelectionGeometry& selection);
     const Settings* settings_ = nullptr;
 };
 

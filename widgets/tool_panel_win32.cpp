@@ -91,13 +91,9 @@ void ToolPanel::draw(HDC dc) {
     if (selection_) geometry.placeBySelection(*selection_);
     if (geometry.shownCount <= 0) return;
     if (geometry.fixed) {
-        const Rect box = geometry.fixedBackground();
-        if (owner_.snapshot && owner_.snapshot->bitmap()) {
-            SelectedDC snapshot;
-            if (snapshot.attach(owner_.displayDC, owner_.snapshot->bitmap())) DrawFixedBox(snapshot.dc(), box);
-        }
-        // This frame already holds the snapshot as it was: the box goes here too.
-        DrawFixedBox(dc, box);
+        // Into the composed frame only: the snapshot stays the desktop, which every later cut of
+        // a moved selection takes from.
+        DrawFixedBox(dc, geometry.fixedBackground());
     }
     if (!AreaVisible(dc, geometry.area())) return;
     const bool haveIcons = iconStrip_ && icons_.dc();

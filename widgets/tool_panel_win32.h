@@ -54,7 +54,7 @@ public:
     // by whoever changed it, and the composition draws the panel there again).
     Rect dirtyRect() override;
     // Places the panel at the selection's corner, then draws the buttons (and in fixed mode the
-    // grey box, into the snapshot as well so the window shape shows it).
+    // grey box behind them).
     void draw(HDC dc) override;
 
 private:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/command_ids.h"
 #include "settings/format_select.h"
 
 namespace zel {
@@ -76,6 +77,28 @@ TEST(CommandTable, UnknownIdentifiersHaveNoEntry) {
     for (uint16_t id : {0, 1, 40000, 40007, 40025, 40027, 40050, 40057, 65535}) {
         SCOPED_TRACE("command " + std::to_string(id));
         EXPECT_EQ(FindCommand(id), nullptr);
+    }
+}
+
+// With the program's menu open, Esc only closes it; every other command, Ctrl+Q's exit included,
+// closes it and runs.
+TEST(CommandTable, OnlyTheEscapeAcceleratorOnlyClosesTheMenu) {
+    struct Row {
+        const char* name;
+        uintptr_t wParam;
+        bool escapeDown;
+        bool closesOnly;
+    };
+    const Row rows[] = {
+        {"Esc", (1u << 16) | IDM_EXIT, true, true},
+        {"Ctrl+Q", (1u << 16) | IDM_EXIT, false, false},
+        {"exit chosen in a menu while Esc is down", IDM_EXIT, true, false},
+        {"Ctrl+F", (1u << 16) | IDM_FIX_WINDOW, false, false},
+        {"another accelerator while Esc is down", (1u << 16) | IDM_COPY, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ClosesMenuOnly(row.wParam, row.escapeDown), row.closesOnly);
     }
 }
 

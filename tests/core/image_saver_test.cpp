@@ -120,6 +120,45 @@ TEST(SequentialName, NameLongerThanAPathIsRefusedNotCut) {
     EXPECT_EQ(b.saver.failure().path, folder + std::string(100, 'n') + "00000000.bmp");
 }
 
+TEST(SequentialName, ANameThatWouldLeaveTheSaveFolderIsRefused) {
+    struct Row {
+        const char* name;
+        bool stays;
+    };
+    const Row rows[] = {
+        {"img", true},
+        {"a..b", true},
+        {"..img", true},
+        {"...", true},
+        {"\x95\x5C", true},  // a double-byte character whose trail byte is 0x5C
+        {"\x95\x5C\x95\x5C" "shot", true},
+        {"..", false},
+        {"..\\esc", false},
+        {"../esc", false},
+        {"sub\\img", false},
+        {"sub/img", false},
+        {"C:img", false},
+        {"img:stream", false},
+        {"\\\\server\\share\\img", false},
+        {"\x95\x5C\\..\\x", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(SequenceNameStaysInFolder(row.name), row.stays);
+        Bound b;
+        std::strcpy(b.settings.sequenceName, row.name);
+        b.settings.sequenceNumber = 5;
+        const char* name = b.saver.nextSequentialName();
+        EXPECT_EQ(name != nullptr, row.stays);
+        if (row.stays) continue;
+        // Told as a failed save, with the name the system would not take; the number stays.
+        EXPECT_STREQ(b.saver.message(), "write failed");
+        EXPECT_EQ(b.saver.failure().reason, ImageSaver::FailureReason::InvalidName);
+        EXPECT_EQ(b.saver.failure().path, std::string("C:\\shots\\") + row.name);
+        EXPECT_EQ(b.settings.sequenceNumber, 5);
+    }
+}
+
 TEST(SetFormat, FullRemembersThePartAndKeepRecallsIt) {
     struct Step {
         const char* command;
@@ -204,7 +243,7 @@ TEST(FilterText, IsTheFourPairsWithTheirZerosAndAFinalZero) {
     EXPECT_EQ(full.filterText()[ImageSaver::kFilterSize - 1], '\0');
 }
 
-TEST(Bind, ResetsTheNumberAndFallsBackToTheProgramFolder) {
+TEST(Bind, KeepsTheNumberAndFallsBackToTheProgramFolder) {
     Settings s;
     s.resetToFirstRun("C:\\prog\\");
     std::strcpy(s.saveFolder, "D:\\gone\\");
@@ -218,7 +257,8 @@ TEST(Bind, ResetsTheNumberAndFallsBackToTheProgramFolder) {
     };
     saver.services.loadString = FakeText;
     EXPECT_FALSE(saver.bind(s, "C:\\prog\\"));
-    EXPECT_EQ(s.sequenceNumber, 0);
+    // The reset belongs to the start; binding again after the dialog's OK keeps what it held.
+    EXPECT_EQ(s.sequenceNumber, 42);
     EXPECT_STREQ(saver.message(), "missing D:\\gone\\, using C:\\prog\\");
     EXPECT_STREQ(s.saveFolder, "C:\\prog\\");
     EXPECT_STREQ(saver.folderPart(), "C:\\prog\\");
@@ -226,8 +266,7 @@ TEST(Bind, ResetsTheNumberAndFallsBackToTheProgramFolder) {
     ASSERT_EQ(entered.size(), 2u);
     EXPECT_EQ(entered[1], "C:\\prog\\");
 
-    // Without the reset flag the number stays; a folder given without its final separator is the
-    // folder itself.
+    // A folder given without its final separator is the folder itself.
     s.resetSequenceAtStart = 0;
     s.sequenceNumber = 7;
     std::strcpy(s.saveFolder, "C:\\shots");
@@ -308,6 +347,17 @@ protected:
     ImageSaver saver;
     ImageBuffer image;
 };
+
+TEST_F(SaveToDisk, ASequenceNameWithAParentFolderWritesNothingAnywhere) {
+    for (const char* name : {"../esc", "..\\esc"}) {
+        SCOPED_TRACE(name);
+        std::strcpy(settings.sequenceName, name);
+        EXPECT_FALSE(saver.saveSequential(image));
+        EXPECT_EQ(saver.failure().reason, ImageSaver::FailureReason::InvalidName);
+        EXPECT_TRUE(files().empty());
+        EXPECT_FALSE(fs::exists(dir_.parent_path() / "esc0000.bmp"));
+    }
+}
 
 TEST_F(SaveToDisk, LastNumberSavesThenTheLimitSavesNothing) {
     settings.sequenceNumber = 9999;

@@ -182,6 +182,11 @@ TEST(InfoLabelNotice, CentredOnTheSelection) {
     EXPECT_EQ(notice.y + notice.height / 2, 35);
     EXPECT_EQ(notice.visible, 1);
     EXPECT_EQ(notice.countdown, 4);
+    // No selection: in the middle of the screen, not at the empty selection's corner.
+    s.width = 0;
+    ShowNotice(notice, s, "abcd", m);
+    EXPECT_EQ(notice.x + notice.width / 2, notice.screenWidth / 2);
+    EXPECT_EQ(notice.y + notice.height / 2, notice.screenHeight / 2);
 }
 
 TEST(InfoLabelCountdown, HidesAfterNoticeTicks) {

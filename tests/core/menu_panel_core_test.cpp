@@ -437,6 +437,27 @@ TEST(MenuPanelPointer, SwitchingSubmenusHidesTheOneLeft) {
     EXPECT_EQ(second.geometry.visible, 1);
 }
 
+// A command from a key or Esc ends the menu: nothing of it stays open to take the next click.
+TEST(MenuPanelPointer, CloseHidesThePanelAndItsSubmenuAndChoosesNothing) {
+    FakeMeasurer measurer;
+    TestPanel panel;
+    panel.build(std::vector<MenuEntry>{Popup("a", {Command(1, "x")}), Command(2, "y")}, measurer);
+    panel.openAt(100, 100);
+    panel.pointerMoved(110, 110);
+    auto& sub = static_cast<TestPanel&>(*panel.items()[0].submenu);
+    ASSERT_EQ(sub.geometry.visible, 1);
+    panel.close();
+    EXPECT_FALSE(panel.isOpen());
+    EXPECT_EQ(sub.geometry.visible, 0);
+    EXPECT_EQ(panel.openSubmenu(), nullptr);
+    EXPECT_EQ(panel.chosenCommand(), 0);
+    EXPECT_EQ(panel.itemAt(110, 125), nullptr) << "a click where the menu was finds no item";
+    // It opens again as before.
+    panel.openAt(100, 100);
+    panel.pointerMoved(110, 125);
+    EXPECT_EQ(panel.chooseAt(110, 125), 2);
+}
+
 // ---- drawing positions ------------------------------------------------------------------------
 
 TEST(MenuPanelLayout, RowsColumnsAndHighlight) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace zel {
 namespace {
@@ -471,6 +472,28 @@ TEST_F(Gesture, TheTailShowsTheSizeReadoutOnlyWithTheMagnifier) {
     }
     EXPECT_EQ(SizeReadoutText(100, 80), "100 x 80");
     EXPECT_EQ(SizeReadoutText(1280, 800), "1280 x 800");
+}
+
+// The read-out tells the size of the selection as it is on screen, never one that is not there.
+TEST_F(Gesture, TheReadOutNeverShowsASizeThatIsNotOnTheScreen) {
+    facts.magnifierShown = true;
+    facts.panelCorner = 4;
+    // No selection: no "0 x 0", wherever the pointer is, at rest or with the button held.
+    selection.clear();
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{400, 300}}) {
+        SCOPED_TRACE("empty, at " + std::to_string(x) + ", " + std::to_string(y));
+        EXPECT_NE(move(x, y).tail.label, SizeLabel::Show);
+    }
+    // A new drag from outside an old selection: the move that starts it still has the old
+    // rectangle, so it shows nothing; from the next move on, the new size.
+    select(200, 200, 100, 80);
+    press(600, 500);
+    EXPECT_NE(move(603, 500).tail.label, SizeLabel::Show) << "still a click";
+    EXPECT_NE(move(610, 500).tail.label, SizeLabel::Show) << "the old selection's 100 x 80";
+    const MoveOutcome next = move(650, 530);
+    EXPECT_EQ(box(), (Box{600, 500, 51, 31}));
+    EXPECT_EQ(next.tail.label, SizeLabel::Show);
+    release(650, 530);
 }
 
 TEST(PointerRightRelease, FixedPopupElseTheMenuPanel) {

@@ -157,16 +157,17 @@ TEST(SettingsFormNumbers, EachFieldIsLimitedToItsRange) {
         {"quality 0", {{IDC_JPEG_QUALITY0, "0"}}, nullptr, 0},
         {"digits 0", {{IDC_SEQUENCE_DIGITS, "0"}}, &C::sequenceDigits, 1},
         {"digits 9", {{IDC_SEQUENCE_DIGITS, "9"}}, &C::sequenceDigits, 8},
-        {"digits 2, number 150", {{IDC_SEQUENCE_DIGITS, "2"}, {IDC_SEQUENCE_NUMBER, "150"}}, &C::sequenceNumber, 100},
-        {"digits 2, number 100: the top is included",
-         {{IDC_SEQUENCE_DIGITS, "2"}, {IDC_SEQUENCE_NUMBER, "100"}}, &C::sequenceNumber, 100},
+        {"digits 2, number 150: the last number two digits hold", {{IDC_SEQUENCE_DIGITS, "2"}, {IDC_SEQUENCE_NUMBER, "150"}},
+         &C::sequenceNumber, 99},
+        {"digits 2, number 100: one past the last, which would only bring the limit message",
+         {{IDC_SEQUENCE_DIGITS, "2"}, {IDC_SEQUENCE_NUMBER, "100"}}, &C::sequenceNumber, 99},
         {"digits 2, number 99", {{IDC_SEQUENCE_DIGITS, "2"}, {IDC_SEQUENCE_NUMBER, "99"}}, &C::sequenceNumber, 99},
         {"number typed before the digits are limited: digits 12 count as 8",
-         {{IDC_SEQUENCE_NUMBER, "999999999"}, {IDC_SEQUENCE_DIGITS, "12"}}, &C::sequenceNumber, 100000000},
-        {"digits as text count as 1", {{IDC_SEQUENCE_DIGITS, "x"}, {IDC_SEQUENCE_NUMBER, "11"}}, &C::sequenceNumber, 10},
+         {{IDC_SEQUENCE_NUMBER, "999999999"}, {IDC_SEQUENCE_DIGITS, "12"}}, &C::sequenceNumber, 99999999},
+        {"digits as text count as 1", {{IDC_SEQUENCE_DIGITS, "x"}, {IDC_SEQUENCE_NUMBER, "11"}}, &C::sequenceNumber, 9},
         {"number negative", {{IDC_SEQUENCE_NUMBER, "-1"}}, &C::sequenceNumber, 0},
         {"number beyond 32 bits", {{IDC_SEQUENCE_DIGITS, "8"}, {IDC_SEQUENCE_NUMBER, "4294967296"}},
-         &C::sequenceNumber, 100000000},
+         &C::sequenceNumber, 99999999},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -271,7 +272,7 @@ TEST(SettingsFormRoundTrip, CopyBackChangesOnlyTheDialogsFields) {
     EXPECT_TRUE(TakeDialogResult(1, values, after));
 
     EXPECT_EQ(after.magnifierRadius, 11) << "side 24 becomes 23";
-    EXPECT_EQ(after.sequenceNumber, 100);
+    EXPECT_EQ(after.sequenceNumber, 99) << "the last number two digits hold";
     EXPECT_EQ(after.sequenceDigits, 2);
     EXPECT_EQ(after.panelCorner, 4);
     EXPECT_EQ(after.gridSize, 8);

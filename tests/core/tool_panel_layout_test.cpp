@@ -151,6 +151,51 @@ TEST(ToolPanelPlacement, FirstRunAtEachCorner) {
     }
 }
 
+// In fixed mode the selection is the live desktop a save or copy takes from the screen: a panel
+// the edge rule would put over it goes to the first place around it that is clear of it.
+TEST(ToolPanelPlacement, FixedModeKeepsThePanelOffTheSelectionWhereverThereIsRoom) {
+    Panel p({0, 3, 6, 11, 17, 19});
+    p.layout.fixed = 1;
+    p.layout.layout();
+    ASSERT_EQ(p.layout.outerWidth, 5 * 28 - 2 + 4);
+    const int32_t w = p.layout.outerWidth, h = p.layout.outerHeight;
+    struct Case {
+        const char* name;
+        int32_t corner;
+        SelectionGeometry selection;
+        int32_t x, y;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"room at its corner: as in normal mode", 3, Sel(100, 100, 300, 200), 101, 300, false},
+        {"bottom left at the screen's bottom: above instead", 3, Sel(400, 500, 300, kScreenH - 500), 401, 500 - 28 - 6,
+         false},
+        {"bottom right at the screen's bottom: above, at the right", 4, Sel(400, 500, 300, kScreenH - 500),
+         700 - (w - 4) - 4, 466, false},
+        {"top left at the screen's top: below instead", 1, Sel(400, 10, 300, 200), 401, 210, false},
+        {"full height: at the left side", 3, Sel(400, 0, 300, kScreenH), 400 - w, 0, false},
+        {"full height from the left edge: at the right side", 3, Sel(0, 0, 300, kScreenH), 300, 0, false},
+        {"the whole screen: no room, where the edge rule put it", 3, Sel(0, 0, kScreenW, kScreenH), 1, kScreenH - h,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.corner = c.corner;
+        p.layout.placeBySelection(c.selection);
+        EXPECT_EQ(p.layout.x, c.x);
+        EXPECT_EQ(p.layout.y, c.y);
+        EXPECT_EQ(p.layout.coversSelection(c.selection), c.covers);
+        const Rect area = p.layout.area();
+        EXPECT_TRUE(area.left >= 0 && area.top >= 0 && area.right <= kScreenW && area.bottom <= kScreenH);
+    }
+    // Normal mode keeps the edge rule's flip onto the selection.
+    p.layout.fixed = 0;
+    p.layout.layout();
+    p.corner = 3;
+    p.layout.placeBySelection(Sel(400, 500, 300, kScreenH - 500));
+    EXPECT_EQ(p.layout.y, kScreenH - 32);
+}
+
 TEST(ToolPanelPlacement, UnknownCornerKeepsThePosition) {
     for (int32_t corner : {0, 5, -1}) {
         SCOPED_TRACE(corner);

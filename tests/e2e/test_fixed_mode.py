@@ -1,6 +1,6 @@
 """Fixed-window mode: Ctrl+F cuts the window down to the selection's ring and the tool panel, the
-live desktop shows everywhere else, a save takes the live screen, a copy the last snapshot, and
-only the minimize command leaves the mode. Files and the clipboard are decoded with Pillow."""
+live desktop shows everywhere else, saves and copies take the live screen without a pixel of the
+program's own, and only the minimize command leaves the mode. Files and the clipboard are decoded with Pillow."""
 import io
 import struct
 import time
@@ -110,7 +110,7 @@ def minimize_restore_and_exit(desk, program, main):
     assert program.wait_exit(20) == 0
 
 
-def test_fixed_mode_shows_the_live_desktop_saves_it_copies_the_snapshot_and_minimize_leaves(desk, program):
+def test_fixed_mode_shows_the_live_desktop_saves_and_copies_it_and_minimize_leaves(desk, program):
     old = desk.show_picture(0)
     folder = save_folder(desk)
     # Copies would minimize afterwards, but not in fixed mode.
@@ -126,10 +126,11 @@ def test_fixed_mode_shows_the_live_desktop_saves_it_copies_the_snapshot_and_mini
     # The grey box behind the buttons: no pixel of the desktop under the panel shows.
     assert differing_pixels(shot.crop(box), new.crop(box)) > (box[2] - box[0]) * (box[3] - box[1]) // 2
 
-    # A copy cuts from the snapshot of the last grab, the desktop before the mode, and stays put.
+    # A copy takes what the user sees inside the ring, the live desktop, and stays put.
     desk.key("ctrl+c")
     _, image = clipboard_image(desk, lambda d: struct.unpack_from("<H", d, 28)[0] == 24)
-    assert differing_pixels(image.convert("RGB"), old.crop(REGION)) == 0
+    assert differing_pixels(image.convert("RGB"), new.crop(REGION)) == 0, "the copy is not the live desktop"
+    assert differing_pixels(image.convert("RGB"), old.crop(REGION)) > 0
     time.sleep(0.5)
     assert full_screen_shown(desk), "the copy minimized in fixed mode"
 
@@ -137,17 +138,22 @@ def test_fixed_mode_shows_the_live_desktop_saves_it_copies_the_snapshot_and_mini
     desk.key("ctrl+s")
     saved = Image.open(io.BytesIO(written(folder / "img0000.bmp"))).convert("RGB")
     assert differing_pixels(saved, new.crop(REGION)) == 0
-    # That grab is now the snapshot the next copy cuts from.
+    # The desktop changes under the ring: the next copy follows it.
+    desk.show_picture_nowait(0)
+    wait_until("the old desktop inside the ring", lambda: "differs" if differing_pixels(
+        desk.screenshot().crop(REGION), old.crop(REGION)) else None)
     desk.key("ctrl+c")
-    _, image = clipboard_image(desk, lambda d: differing_pixels(Image.open(io.BytesIO(d)).convert("RGB"), new.crop(REGION)) == 0)
+    _, image = clipboard_image(desk, lambda d: differing_pixels(Image.open(io.BytesIO(d)).convert("RGB"), old.crop(REGION)) == 0)
 
     # The panel's minimize: the window gets its full rectangle back and goes away at once.
     x = box[0] + PITCH * FIXED_BUTTONS.index(18) + ICON // 2
     desk.xdotool("mousemove", x, box[1] + ICON // 2, "click", 1)
     wait_for("the window to go away", lambda: not full_screen_shown(desk), timeout=5)
 
-    # The next restore shows the full frozen view of that moment, in the normal colours.
+    # The next restore shows the full frozen view of that moment, in the normal colours (the
+    # pointer away from the panel, whose buttons then all rest).
     latest = desk.show_picture(2)
+    desk.xdotool("mousemove", 900, 600)
     assert desk.poke("restore") == 0
     wait_for("the window to come back", lambda: full_screen_shown(desk))
     wait_for("the whole frozen picture", lambda: differing_pixels(desk.screenshot(), latest, skip=[
@@ -320,3 +326,126 @@ def test_a_right_click_on_the_ring_opens_the_standard_popup_and_its_choices_run(
     wait_for("the popup to close", lambda: popup_box(desk) is None)
     minimize_restore_and_exit(desk, program, main)
     assert harness.read_settings(program.settings_path)["magnifierShown"] == 1, "拡大表示 was not chosen"
+
+
+def ring_around_problem(shot, region):
+    """None when every on-screen pixel of the ring just outside `region` is red or white."""
+    px = shot.load()
+    l, t, r, b = region
+    for y in range(max(0, t - FRAME_WIDTH), min(harness.HEIGHT, b + FRAME_WIDTH)):
+        for x in range(max(0, l - FRAME_WIDTH), min(harness.WIDTH, r + FRAME_WIDTH)):
+            if not (l <= x < r and t <= y < b) and px[x, y] not in (RED, WHITE):
+                return f"no ring at {x}, {y}: {px[x, y]}"
+    return None
+
+
+def saved_bmp(path):
+    return Image.open(io.BytesIO(written(path))).convert("RGB")
+
+
+def fixed_panel_box(left, top, buttons=FIXED_BUTTONS):
+    return (left, top, left + PITCH * len(buttons) - 2 + 4, top + PITCH + 4)
+
+
+def test_fixed_mode_captures_only_the_desktop_under_the_ring_wherever_the_ring_and_the_panel_go(desk, program):
+    desk.show_picture(0)
+    folder = save_folder(desk)
+    start(desk, program, folder, gridSize=8, minimizeAfterCopy=1, currentFormat=0x10, bmpDepth=0)
+    select(desk, DRAG)
+    desk.key("ctrl+f")
+    wait_until("the ring", lambda: ring_problem(desk.screenshot()))
+    # The desktop changes under the ring; a save takes it, the ring and the panel lie on the screen too.
+    first = desk.show_picture(1)
+    desk.key("ctrl+s")
+    assert differing_pixels(saved_bmp(folder / "img0000.bmp"), first.crop(REGION)) == 0
+
+    # A double click on the ring's right side, where it crosses a framed box of the desktop: the
+    # box is found in what lies under the ring, not in the ring's own stripes.
+    box_l, box_t, box_r, box_b = desktop.BOXES[0]
+    found = (box_l + 1, box_t + 1, box_r - 1, box_b - 1)
+    desk.xdotool("mousemove", REGION[2], 200, "click", "--repeat", 2, "--delay", 80, 1)
+    desk.xdotool("mousemove", 900, 600)
+    wait_until("the ring around the found box", lambda: ring_around_problem(desk.screenshot(), found))
+
+    # Five grid steps down: the selection now covers where the old ring and the old grey box were.
+    desk.key(*["shift+Down"] * 5)
+    moved = (found[0], found[1] + 40, found[2], found[3] + 40)
+    wait_until("the ring moved down", lambda: ring_around_problem(desk.screenshot(), moved))
+    second = desk.show_picture(2)
+    desk.key("ctrl+c")
+    _, image = clipboard_image(desk, lambda d: differing_pixels(
+        Image.open(io.BytesIO(d)).convert("RGB").resize((1, 1)), second.crop(moved).resize((1, 1))) == 0)
+    assert differing_pixels(image.convert("RGB"), second.crop(moved)) == 0, "the copy is not the desktop inside the ring"
+    time.sleep(0.5)
+    assert full_screen_shown(desk), "the copy minimized in fixed mode"
+    desk.key("ctrl+s")
+    assert differing_pixels(saved_bmp(folder / "img0001.bmp"), second.crop(moved)) == 0
+
+    # Down to the screen's bottom edge: the panel would flip onto the selection; it goes above it
+    # instead, and the save holds none of its icons.
+    desk.key(*["shift+Down"] * 60)
+    bottom = (found[0], harness.HEIGHT - (found[3] - found[1]), found[2], harness.HEIGHT)
+    panel = fixed_panel_box(bottom[0] + 1, bottom[1] - PITCH - 6)
+    wait_until("the panel above the selection", lambda: icons_problem(desk.screenshot(), FIXED_BUTTONS, panel))
+    third = desk.show_picture(0)
+    wait_until("the ring at the bottom", lambda: ring_around_problem(desk.screenshot(), bottom))
+    desk.key("ctrl+s")
+    assert differing_pixels(saved_bmp(folder / "img0002.bmp"), third.crop(bottom)) == 0, "the panel is in the save"
+    minimize_restore_and_exit(desk, program, full_screen_shown(desk)[0])
+
+
+def test_a_whole_screen_selection_in_fixed_mode_saves_the_desktop_without_the_panel(desk, program):
+    desk.show_picture(0)
+    folder = save_folder(desk)
+    start(desk, program, folder, currentFormat=0x10, bmpDepth=0)
+    # From the far corner: a press at (0, 0) would move the empty selection that sits there.
+    select(desk, [(harness.WIDTH - 1, harness.HEIGHT - 1), (600, 400), (0, 0)])
+    desk.key("ctrl+f")
+    # No room around the selection: the panel stays where the edge rule puts it, over it.
+    panel = fixed_panel_box(1, harness.HEIGHT - PITCH - 4)
+    wait_until("the fixed panel", lambda: icons_problem(desk.screenshot(), FIXED_BUTTONS, panel))
+    picture = desk.show_picture(1)
+    desk.key("ctrl+s")
+    saved = saved_bmp(folder / "img0000.bmp")
+    assert saved.size == (harness.WIDTH, harness.HEIGHT)
+    assert differing_pixels(saved, picture) == 0, f"not the desktop: {ImageChops.difference(saved, picture).getbbox()}"
+    # The panel is back in the window's shape after the grab.
+    wait_until("the panel back", lambda: icons_problem(desk.screenshot(), FIXED_BUTTONS, panel))
+    minimize_restore_and_exit(desk, program, full_screen_shown(desk)[0])
+
+
+def test_a_command_from_a_key_closes_the_open_menu_so_the_next_click_reaches_the_panel(desk, program):
+    picture = desk.show_picture(0)
+    folder = save_folder(desk)
+    start(desk, program, folder, currentFormat=0x10, bmpDepth=0)
+    select(desk, DRAG)
+    box = panel_box(FIXED_BUTTONS)
+    button = (box[0] + ICON // 2, box[1] + ICON // 2)  # "Bitmap保存", first in both modes
+    # The program's own menu, opened over the panel; then Ctrl+F.
+    desk.xdotool("mousemove", *button, "click", 3)
+    wait_for("the menu panel", lambda: desk.screenshot().getpixel(button) == (0, 0, 0))
+    desk.key("ctrl+f")
+    wait_until("the fixed window without the menu", lambda: live_problem(desk.screenshot(), picture, box))
+    desk.xdotool("mousemove", button[0] + 1, button[1], "click", 1)
+    assert differing_pixels(saved_bmp(folder / "img0000.bmp"), picture.crop(REGION)) == 0
+    assert not desk.windows("設定"), "the hidden menu's item ran"
+    minimize_restore_and_exit(desk, program, full_screen_shown(desk)[0])
+
+
+def test_a_save_chosen_in_the_fixed_popup_holds_the_desktop_not_the_popup(desk, program):
+    desk.show_picture(0)
+    folder = save_folder(desk)
+    start(desk, program, folder, currentFormat=0x10, bmpDepth=0)
+    select(desk, DRAG)
+    desk.key("ctrl+f")
+    wait_until("the ring", lambda: ring_problem(desk.screenshot()))
+    picture = desk.show_picture(1)
+    # The popup opens at the ring's left side, over the selection; "連番保存" is its fifth item.
+    desk.xdotool("mousemove", REGION[0] - 1, 100, "click", 3)
+    box = wait_for("the popup", lambda: popup_box(desk))
+    assert box[0] < REGION[2] and box[2] > REGION[0], "the popup does not cover the selection"
+    desk.key(*["Down"] * 5, "Return")
+    saved = saved_bmp(folder / "img0000.bmp")
+    assert differing_pixels(saved, picture.crop(REGION)) == 0, \
+        f"not the desktop: {ImageChops.difference(saved, picture.crop(REGION)).getbbox()}"
+    minimize_restore_and_exit(desk, program, full_screen_shown(desk)[0])

@@ -100,3 +100,24 @@ def test_settings_that_cannot_be_written_at_exit_are_reported_once_and_the_progr
     assert program.settings_path.read_bytes() == before, "the old settings file is kept as it was"
     assert temporary.is_dir() and not list(temporary.iterdir())
 
+
+
+@pytest.mark.parametrize("name", ["..\\esc", "sub/esc", "C:esc"])
+def test_a_sequence_name_that_would_leave_the_save_folder_is_refused_with_the_reason(desk, program, name):
+    desk.show_picture(0)
+    folder = save_folder(desk)
+    (folder / "sub").mkdir()
+    start(desk, program, folder, sequenceNumber=3, sequenceName=name)
+    select(desk, DRAG)
+    desk.key("ctrl+s")
+    text = box_lines(desk)
+    line = next((t for t in text if t.startswith(SAVE_FAILED + "|")), None)
+    assert line, text
+    assert line.startswith(f"{SAVE_FAILED}|「{harness.win_path(folder)}{name}」 ") and len(line.split("」 ", 1)[1]) > 2, \
+        f"no file or reason: {line}"
+    close_box(desk, program)
+    desk.key("Escape")
+    assert program.wait_exit(20) == 0
+    written = [p for p in desk.tmp.rglob("esc*") if p.is_file()] + list((program.folder).glob("*esc*"))
+    assert not written, f"written outside the save folder: {written}"
+    assert harness.read_settings(program.settings_path)["sequenceNumber"] == 3

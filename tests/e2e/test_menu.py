@@ -3,6 +3,7 @@ flipped left of and above the pointer near the right and bottom edges; hovering 
 opens its submenu beside it; a choice there runs, the next save follows it and the marks move.
 The texts are compared with a rendering of the same texts made in the same prefix by
 text_render.exe, never with pictures drawn by hand."""
+import io
 import os
 import shutil
 import subprocess
@@ -211,3 +212,51 @@ def _loads(path):
         return True
     except Exception:
         return False
+
+
+def test_esc_closes_the_menu_and_its_submenu_and_a_key_command_closes_it_before_it_runs(desk, program):
+    picture = desk.show_picture(0)
+    start(desk, program)
+    rendered = render_texts(desk, ["画像フォーマット"])
+    row_height = rendered[0].height + 4
+    # A selection, which the Esc of the menu must leave alone.
+    desk.xdotool("mousemove", 430, 300, "mousedown", 1, "mousemove", 500, 340, "mousemove", 629, 419, "mouseup", 1)
+    region = (430, 300, 630, 420)
+
+    def closed():
+        shot = desk.screenshot()
+        return shot.getpixel((200, 150)) == picture.getpixel((200, 150)) and \
+            not ImageChops.difference(shot.crop(region), picture.crop(region)).getbbox()
+
+    px, py = 200, 150
+    desk.xdotool("mousemove", px, py, "click", 3)
+    panel_at(desk, px, py)
+    desk.key("Escape")
+    wait_for("the menu to close", closed, timeout=5)
+    assert program.running(), "Esc in the menu ended the program"
+
+    # With its submenu open too: both close, the frozen view and the selection stay.
+    desk.xdotool("mousemove", px, py, "click", 3)
+    shot = panel_at(desk, px, py)
+    w = content_box(shot, px, py)[2] - px
+    layout = Layout(px, py, ROWS, row_height)
+    desk.xdotool("mousemove", *layout.middle(0))
+    sx, sy = px + w - 5, layout.top(0) - 4
+    panel_at(desk, sx, sy)
+    desk.key("Escape")
+    wait_for("the menu and its submenu to close",
+             lambda: closed() and desk.screenshot().getpixel((sx + 2, sy + 2)) == picture.getpixel((sx + 2, sy + 2)),
+             timeout=5)
+    assert program.running()
+
+    # Ctrl+C in the open menu: the menu closes and the copy runs; the next click is the desktop's.
+    desk.xdotool("mousemove", px, py, "click", 3)
+    panel_at(desk, px, py)
+    desk.key("ctrl+c")
+    wait_for("the menu to close", closed, timeout=5)
+    data = wait_for("the copy", lambda: desk.clipboard("image/bmp"))
+    assert Image.open(io.BytesIO(data)).size == (200, 120)
+
+    # Without a menu, Esc ends the program as the first-run notice says.
+    desk.key("Escape")
+    assert program.wait_exit(20) == 0

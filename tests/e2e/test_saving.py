@@ -233,7 +233,14 @@ def test_copies_reach_the_clipboard_in_256_and_in_full_colors(desk, program):
     assert not list(folder.iterdir())
 
 
-def test_open_folder_and_last_image(desk, program):
+def box_text(desk):
+    """The lines of the program's message box (poke box), or None while there is none."""
+    code, out = desk.poke_output("box")
+    lines = [line for line in out.splitlines() if line != "OK"]
+    return lines if code == 0 and lines else None
+
+
+def test_open_folder_and_last_image_and_what_the_last_image_says_when_it_cannot(desk, program):
     desk.show_picture(0)
     folder = save_folder(desk)
     log = desk.use_open_logger()
@@ -247,14 +254,104 @@ def test_open_folder_and_last_image(desk, program):
             return got if len(got) >= count else None
         return wait_for(f"{count} opens", lines)
 
-    # Before any save the last image is the save folder itself.
+    # Before any save there is no last image: the program says so and opens nothing.
     desk.key("ctrl+shift+o")
+    program.notice()
+    assert wait_for("the message's text", lambda: box_text(desk)) == ["まだ画像を保存していません．"]
+    desk.key("Return")
+    wait_for("the message box to close", lambda: program.no_notice(settle=0.2), timeout=10)
     desk.key("ctrl+o")
-    assert [p.lower() for p in opened(2)] == [harness.win_path(folder).lower()] * 2
+    assert [p.lower() for p in opened(1)] == [harness.win_path(folder).lower()]
     select(desk, DRAG)
     desk.key("ctrl+s")
     written(folder / "img0000.bmp")
     desk.key("ctrl+shift+o")
-    assert opened(3)[2].lower() == harness.win_path(folder / "img0000.bmp").lower()
+    assert opened(2)[1].lower() == harness.win_path(folder / "img0000.bmp").lower()
+
+    # The file is gone: the message names it and gives the system's reason, as a failed save does.
+    (folder / "img0000.bmp").unlink()
+    desk.key("ctrl+shift+o")
+    program.notice()
+    lines = wait_for("the message's text", lambda: box_text(desk))
+    message = lines[-1].split("|")
+    assert message[0] == "画像を開けませんでした．", lines
+    assert message[1].startswith("「" + harness.win_path(folder / "img0000.bmp") + "」 "), message
+    assert len(message[1]) > len(harness.win_path(folder / "img0000.bmp")) + 3, "no reason given"
+    desk.key("Return")
+    wait_for("the message box to close", lambda: program.no_notice(settle=0.2), timeout=10)
+    assert len(opened(2)) == 2, "the shell was asked to open what is not there"
+    assert program.main_window(), "the message put the window away"
     desk.key("Escape")
     assert program.wait_exit(20) == 0
+
+
+def test_a_shift_released_in_the_save_as_dialog_does_not_snap_later_drags_to_the_grid(desk, program):
+    desk.show_picture(0)
+    folder = save_folder(desk)
+    start(desk, program, folder, gridSize=16)
+    select(desk, DRAG)
+    # Ctrl+Shift+S opens the dialog on the key's press; Shift goes up while the dialog has the focus.
+    desk.key("ctrl+shift+s")
+    desk.dialog("名前を付けて保存")
+    desk.key("Escape")
+    wait_for("the dialog to close", lambda: not desk.windows("名前を付けて保存"))
+    time.sleep(0.5)
+    # A plain drag of 201 x 103 outside the old selection.
+    select(desk, [(600, 400), (700, 450), (800, 502)])
+    desk.key("ctrl+s")
+    image = Image.open(io.BytesIO(written(folder / "img0000.bmp")))
+    assert image.size == (201, 103), f"{image.size}: the drag snapped to the grid of 16"
+    desk.key("Escape")
+    assert program.wait_exit(20) == 0
+
+
+def text_shown(shot, picture, text, around=None):
+    """Whether the rendered `text` shows in `shot` where it differs from `picture` (within
+    `around`, a box, when given)."""
+    area = around or ImageChops.difference(shot, picture).getbbox()
+    if not area:
+        return False
+    crop = shot.crop(area)
+    for y in range(crop.height - text.height + 1):
+        for x in range(crop.width - text.width + 1):
+            if not ImageChops.difference(crop.crop((x, y, x + text.width, y + text.height)), text).getbbox():
+                return True
+    return False
+
+
+def test_copies_and_a_missing_selection_say_so_in_the_notice(desk, program, exe):
+    from test_menu import render_texts
+    picture = desk.show_picture(0)
+    folder = save_folder(desk)
+    nothing, copied, reduced = render_texts(desk, [
+        "範囲が選択されていません．", "クリップボードにコピーしました．", "クリップボードにコピーしました（256色）．"])
+    # Without a selection: the notice, nothing written, nothing copied, and no minimize after it.
+    program.settings_path.write_bytes(harness.settings_bytes(
+        harness.win_path(program.folder), saveFolder=harness.win_path(folder), minimizeAfterCopy=1,
+        resetSequenceAtStart=0, **harness.WIDGETS_OFF))
+    program.start()
+    program.main_window()
+    wait_for("the frozen picture", lambda: not ImageChops.difference(desk.screenshot(), picture).getbbox())
+    for keys in ("ctrl+c", "ctrl+shift+c", "ctrl+s"):
+        desk.key(keys)
+        wait_for(f"the notice after {keys}", lambda: text_shown(desk.screenshot(), picture, nothing), timeout=5)
+        wait_for("the notice to go", lambda: not ImageChops.difference(desk.screenshot(), picture).getbbox(), timeout=5)
+        assert program.main_window(timeout=1), f"{keys} put the window away"
+    assert not list(folder.iterdir())
+    assert desk.clipboard("image/bmp")[:2] != b"BM", "something was copied"
+    desk.key("Escape")
+    assert program.wait_exit(20) == 0
+
+    # With one, each copy tells which it made, centred on the selection as the save's notice is.
+    second = harness.Program(desk, exe)
+    start(desk, second, folder)
+    select(desk, DRAG)
+    centre = ((REGION[0] + REGION[2]) // 2, (REGION[1] + REGION[3]) // 2)
+    around = (centre[0] - 160, centre[1] - 16, centre[0] + 160, centre[1] + 16)
+    for keys, text in (("ctrl+c", copied), ("ctrl+shift+c", reduced)):
+        desk.key(keys)
+        wait_for(f"the notice after {keys}", lambda: text_shown(desk.screenshot(), picture, text, around), timeout=5)
+        clipboard_image(desk, lambda d: True)
+        wait_for("the notice to go", lambda: not text_shown(desk.screenshot(), picture, text, around), timeout=5)
+    desk.key("Escape")
+    assert second.wait_exit(20) == 0

@@ -69,6 +69,8 @@ def test_values_taken_with_ok_are_in_the_file_after_exit(desk, program):
     start(desk, program)
     dialog = open_dialog(desk, program)
     _, x, y, w, h = dialog
+    # In the middle of the screen it belongs to, not at its corner.
+    assert abs(x + w // 2 - harness.WIDTH // 2) <= 4 and abs(y + h // 2 - harness.HEIGHT // 2) <= 4, dialog
 
     def dark_pixels():
         shot = desk.screenshot().crop((x, y, x + w, y + h)).convert("L")
@@ -86,21 +88,31 @@ def test_values_taken_with_ok_are_in_the_file_after_exit(desk, program):
     assert s["gridSize"] == 100, "100 accepted although the label reads 2-99"
     assert s["magnifierRadius"] == 11, "side 24 becomes 23"
     assert s["sequenceDigits"] == 2
-    assert s["sequenceNumber"] == 100, "150 limited to 10 to the power 2"
+    assert s["sequenceNumber"] == 99, "150 limited to the last number two digits hold"
     assert field_text(data, 116, 101) == b"shot"
     assert field_text(data, 217, 260) == harness.win_path(program.folder).encode("cp932")
 
 
-def test_reset_at_start_checked_with_ok_puts_the_typed_number_back_to_0(desk, program):
-    start(desk, program, sequenceNumber=5)
+def test_the_typed_number_survives_ok_with_reset_at_start_checked_and_the_next_save_uses_it(desk, program):
+    desk.show_picture(0)
+    folder = desk.tmp / "shots"
+    folder.mkdir()
+    # "起動時に連番をリセット" on: the 5 of the file is 0 once the program runs, and stays on.
+    program.settings_path.write_bytes(harness.settings_bytes(
+        harness.win_path(program.folder), sequenceNumber=5, resetSequenceAtStart=1, saveFolder=harness.win_path(folder),
+        **harness.WIDGETS_OFF))
+    program.start()
+    program.main_window()
     dialog = open_dialog(desk, program)
     type_into(desk, dialog, "number", "7")
-    click(desk, dialog, "reset")  # "起動時に連番をリセット", off in the file
     desk.key("Return")
     closed(desk)
+    select(desk, DRAG)
+    desk.key("ctrl+s")
+    written(folder / "img0007.bmp")
     exit_program(desk, program)
     s = harness.read_settings(program.settings_path)
-    assert (s["resetSequenceAtStart"], s["sequenceNumber"]) == (1, 0), "binding the saver reset it"
+    assert (s["resetSequenceAtStart"], s["sequenceNumber"]) == (1, 8), "OK threw the typed number away"
 
 
 def test_a_quality_taken_with_ok_is_used_by_the_next_save(desk, program):

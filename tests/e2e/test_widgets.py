@@ -212,3 +212,31 @@ def test_tool_panel_hover_click_notice_read_out_and_shadow(desk, program, exe):
              timeout=4)
     desk.key("Escape")
     assert program.wait_exit(20) == 0
+
+
+def test_after_a_restore_the_panel_shows_the_button_under_the_pointer_lifted_and_no_other(desk, program, exe):
+    desk.show_picture(0)
+    # Normal mode shows 0, 17 and 18; fixed mode 0 and 18, so minimize sits one place further left.
+    start(desk, program, magnifierShown=0, panelButtons=[1 if i in (0, 17, 18) else 0 for i in range(20)])
+    strip = strip_cells(exe)
+    drag(desk, (100, 100), (399, 299))
+    px, py = 101, 300
+    desk.key("ctrl+f")
+    # The fixed panel's minimize lifts under the pointer; its click leaves the mode and minimizes.
+    move(desk, px + 28 + 12, py + 12)
+    wait_for("the minimize button lifted", lambda: icon_shown(desk.screenshot(), strip, px + 28, py + 2, 18, True, rows=16))
+    desk.xdotool("click", 1)
+    wait_for("the window to go away", lambda: desk.poke("state") == 4, timeout=5)
+    # Back by the task bar, the pointer unmoved: over the second button, which is now "設定".
+    assert desk.poke("restore") == 0
+    program.main_window()
+
+    def as_expected():
+        shot = desk.screenshot()
+        return (icon_shown(shot, strip, px + 2, py + 4, 0, False) and icon_shown(shot, strip, px + 28, py + 2, 17, True, rows=16)
+                and icon_shown(shot, strip, px + 56 + 2, py + 4, 18, False))
+    wait_for("設定 lifted, minimize at rest", as_expected, timeout=5)
+    time.sleep(0.5)
+    assert as_expected()
+    desk.key("Escape")
+    assert program.wait_exit(20) == 0

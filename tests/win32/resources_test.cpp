@@ -201,6 +201,11 @@ TEST(Resources, StringsComeBackExactly) {
         {4, u8"連番保存の番号が %d に達しました．\n 0 にリセットされます．\nもう一度保存して下さい．"},
         {6, u8"名前を付けて保存"},
         {7, u8"「 %s 」を保存しました．"},
+        {9, u8"クリップボードにコピーしました．"},
+        {10, u8"クリップボードにコピーしました（256色）．"},
+        {11, u8"範囲が選択されていません．"},
+        {12, u8"まだ画像を保存していません．"},
+        {13, u8"画像を開けませんでした．"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "string " << row.id << " " << reinterpret_cast<const char*>(row.text));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "shell/gdi_owner_win32.h"
@@ -55,6 +57,32 @@ protected:
     Settings settings;
     ScreenView view;
 };
+
+// Fixed mode's grab: the screen anew everywhere except where the program's own ring and panel
+// show, which keep what the picture had there (rectangles may reach off the screen).
+TEST_F(ScreenViewTest, GrabKeepingLeavesTheKeptRectanglesAsThePictureHadThem) {
+    const DibSection& shot = view.snapshot();
+    ASSERT_NE(shot.bits, nullptr);
+    view.grabScreen();
+    const std::size_t bytes = std::size_t(shot.stride) * shot.height;
+    const std::vector<uint8_t> screen(shot.bits, shot.bits + bytes);
+    std::memset(shot.bits, 0x5A, bytes);
+    const std::vector<Rect> kept = {{10, 10, 20, 15}, {-5, -5, 3, 3}, {shot.width - 2, 40, shot.width + 9, 42}};
+    view.grabScreenKeeping(kept);
+    int keptPixels = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const bool inKept = std::any_of(kept.begin(), kept.end(), [&](const Rect& r) { return r.contains(x, y); });
+            const std::size_t at = std::size_t(shot.stride) * (shot.height - 1 - y) + std::size_t(x) * shot.bytesPerPixel;
+            for (int b = 0; b < 3; ++b) {
+                const uint8_t want = inKept ? 0x5A : screen[at + b];
+                ASSERT_EQ(shot.bits[at + b], want) << x << ", " << y << (inKept ? " kept" : " grabbed");
+            }
+            keptPixels += inKept;
+        }
+    }
+    EXPECT_EQ(keptPixels, 10 * 5 + 3 * 3 + 2 * 2);
+}
 
 TEST_F(ScreenViewTest, CompositionAndInvalidationWalkTheSameOverlaysInOrder) {
     Marker below(3, RGB(255, 0, 0)), above(3, RGB(0, 0, 255)), hidden(4, RGB(0, 255, 0));

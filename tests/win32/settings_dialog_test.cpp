@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -69,11 +71,13 @@ public:
     void end(bool ok) override {
         endCalls.push_back(ok);
         folderAtEnd = Text(dialog, 1040);
+        GetWindowRect(dialog, &placeAtEnd);
         SettingsDialog::end(ok);
     }
     std::function<void(HWND)> afterInit;
     std::vector<bool> endCalls;
     std::string folderAtEnd;
+    RECT placeAtEnd{};
 };
 
 void Ok(HWND dialog) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
@@ -108,6 +112,26 @@ TEST(SettingsDialogRun, InitShowsTheRecordAndOkWithoutChangesKeepsIt) {
     EXPECT_TRUE(SameRecord(after, record));
 }
 
+// Not at the screen's corner: in the middle of the monitor, with an owner there or without one.
+TEST(SettingsDialogRun, OpensCentredOnItsMonitor) {
+    const Settings record = Record();
+    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, screenW, screenH, nullptr,
+                                 nullptr, Module(), nullptr);
+    ASSERT_NE(owner, nullptr);
+    for (HWND ownerWindow : {owner, static_cast<HWND>(nullptr)}) {
+        SCOPED_TRACE(ownerWindow ? "owned" : "no owner");
+        DrivenSettingsDialog d(ownerWindow, record);
+        d.afterInit = [](HWND w) { Ok(w); };
+        ASSERT_EQ(d.runModal(Module()), 1);
+        const RECT& r = d.placeAtEnd;
+        EXPECT_GT(r.right - r.left, 0);
+        EXPECT_LE(std::abs((r.left + r.right) / 2 - screenW / 2), 1) << r.left << " .. " << r.right;
+        EXPECT_LE(std::abs((r.top + r.bottom) / 2 - screenH / 2), 1) << r.top << " .. " << r.bottom;
+    }
+    DestroyWindow(owner);
+}
+
 TEST(SettingsDialogRun, TypedValuesComeBackThroughTheLimits) {
     DrivenSettingsDialog d(nullptr, Record());
     d.afterInit = [&](HWND w) {
@@ -137,7 +161,7 @@ TEST(SettingsDialogRun, TypedValuesComeBackThroughTheLimits) {
     EXPECT_EQ(c.magnifierRadius, 11) << "side 24 becomes 23";
     EXPECT_EQ(c.magnification, 1);
     EXPECT_EQ(c.sequenceDigits, 2);
-    EXPECT_EQ(c.sequenceNumber, 100);
+    EXPECT_EQ(c.sequenceNumber, 99) << "the last number two digits hold";
     EXPECT_EQ(c.panelCorner, 4);
     EXPECT_EQ(c.panelButtons[0], 1);
     EXPECT_EQ(c.panelButtons[1], 0);

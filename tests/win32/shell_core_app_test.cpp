@@ -97,7 +97,7 @@ TEST(CoreAppDispatch, EachMessageReachesItsHandlerThroughExactlyOneDispatcher) {
     }
 }
 
-TEST(CoreAppDispatch, ShiftFollowsOnlyShiftKeyMessagesAfterTheHandlerRan) {
+TEST(CoreAppDispatch, ShiftFollowsShiftKeyMessagesAfterTheHandlerRan) {
     RecordingApp app;
     EXPECT_FALSE(app.IsShiftDown());
     app.DispatchKeyMessage(WM_KEYDOWN, VK_SHIFT, 0);
@@ -105,16 +105,44 @@ TEST(CoreAppDispatch, ShiftFollowsOnlyShiftKeyMessagesAfterTheHandlerRan) {
     app.DispatchKeyMessage(WM_KEYDOWN, 'A', 0);
     app.DispatchKeyMessage(WM_KEYUP, 'A', 0);
     EXPECT_TRUE(app.IsShiftDown());
-    // Other ways of asking about Shift change nothing.
     app.DispatchKeyMessage(WM_CHAR, 'A', 0);
-    app.DispatchWindowMessage(WM_KILLFOCUS, 0, 0);
     EXPECT_TRUE(app.IsShiftDown());
     app.DispatchKeyMessage(WM_KEYUP, VK_SHIFT, 0);
     EXPECT_FALSE(app.IsShiftDown());
     // Each handler saw the state from before its own message.
     const std::vector<std::string> expected = {"OnKeyDown 16 shift 0", "OnKeyDown 65 shift 1", "OnKeyUp 65 shift 1",
-                                               "OnChar 65", "OnKillFocus 0", "OnKeyUp 16 shift 1"};
+                                               "OnChar 65", "OnKeyUp 16 shift 1"};
     EXPECT_EQ(app.calls, expected);
+}
+
+// The key-up of a Shift released while a dialog or another program had the focus never comes:
+// the focus change and every pointer message set the state anew, so no later drag snaps to the grid.
+TEST(CoreAppDispatch, ShiftDoesNotStickPastAFocusChangeOrAPointerMessageWithoutIt) {
+    struct Step {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+    };
+    const Step clearing[] = {
+        {"focus lost", WM_KILLFOCUS, 0},
+        {"focus gained", WM_SETFOCUS, 0},
+        {"pointer moved without Shift", WM_MOUSEMOVE, MK_LBUTTON},
+        {"button pressed without Shift", WM_LBUTTONDOWN, MK_LBUTTON},
+        {"button released without Shift", WM_LBUTTONUP, 0},
+    };
+    for (const Step& step : clearing) {
+        SCOPED_TRACE(step.name);
+        RecordingApp app;
+        app.DispatchKeyMessage(WM_KEYDOWN, VK_SHIFT, 0);
+        ASSERT_TRUE(app.IsShiftDown());
+        app.DispatchWindowMessage(step.message, step.wParam, 0);
+        app.DispatchMouseMessage(step.message, step.wParam, 0);
+        EXPECT_FALSE(app.IsShiftDown());
+    }
+    // Held during a drag although this window never saw its key-down.
+    RecordingApp app;
+    app.DispatchMouseMessage(WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, 0);
+    EXPECT_TRUE(app.IsShiftDown());
 }
 
 TEST(CoreAppConstruction, FieldsStartAtTheirDefaultsAndTheLastObjectIsTheApp) {

@@ -3,6 +3,7 @@
 // against a full recomposition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -407,19 +408,22 @@ TEST_F(WidgetsTest, ToolPanelSitsAtTheCornerWithIconsFromTheStripLiftedWhenHover
     EXPECT_TRUE(iconAt(canvas, 101 + 28 + 3, 305, 3 * 24, 24));
     EXPECT_EQ(panel.takeClick(), 3);
 
-    // Fixed mode with no buttons chosen: only minimize, over a grey box that is in the snapshot too.
+    // Fixed mode with no buttons chosen: only minimize, over a grey box in the frame alone.
     for (int32_t& flag : settings.panelButtons) flag = 0;
     panel.setFixed(true);
     EXPECT_EQ(panel.geometry.shownCount, 1);
     canvas.fill(RGB(50, 50, 50));
+    GdiFlush();
+    const std::vector<uint8_t> desktop(snapshot.bits, snapshot.bits + std::size_t(snapshot.stride) * snapshot.height);
     panel.draw(canvas.dc());
     const Rect box = panel.geometry.fixedBackground();
     EXPECT_TRUE(iconAt(canvas, panel.geometry.x + 2, panel.geometry.y + 4, 18 * 24, 0));
     EXPECT_EQ(canvas.at(box.left, box.top), kFixedPanelFrame);
     EXPECT_EQ(canvas.at(box.right - 2, box.top + 1), kFixedPanelFill);
+    // The snapshot stays the desktop: a selection moved or grown over where the box was must
+    // not cut grey stripes out of it later.
     GdiFlush();
-    const uint8_t* p = snapshot.bits + (snapshot.height - 1 - box.top) * snapshot.stride + box.left * 3;
-    EXPECT_EQ(RGB(p[2], p[1], p[0]), kFixedPanelFrame) << "the box is painted into the snapshot";
+    EXPECT_TRUE(std::equal(desktop.begin(), desktop.end(), snapshot.bits)) << "the box was painted into the snapshot";
 }
 
 // The screen view with all widgets over a coordinate picture, composed two ways after each step:
