@@ -37,10 +37,11 @@ def test_exit_writes_the_settings_and_the_next_start_has_no_notice(desk, program
     dismiss_notice(program)
     quit_with_escape(program)
     data = program.settings_path.read_bytes()
-    assert len(data) == harness.SETTINGS_SIZE
     assert data[:8] == b"ver_0_87"
-    # Byte for byte the first-run record, encoded here independently of the program.
-    assert data == harness.settings_bytes(harness.win_path(program.folder))
+    # Byte for byte the first-run record, encoded here independently of the program, then the
+    # capture key's block (Print Screen).
+    assert data[:harness.SETTINGS_SIZE] == harness.settings_bytes(harness.win_path(program.folder))
+    assert data[harness.SETTINGS_SIZE:] == harness.key_block()
 
     program.start()
     program.main_window()
@@ -57,7 +58,7 @@ def test_a_bad_settings_file_gives_the_notice_and_is_rewritten(desk, program, co
     dismiss_notice(program)
     quit_with_escape(program)
     data = program.settings_path.read_bytes()
-    assert len(data) == harness.SETTINGS_SIZE and data[:8] == b"ver_0_87"
+    assert len(data) == harness.SETTINGS_SIZE + len(harness.key_block()) and data[:8] == b"ver_0_87"
 
 
 def test_a_second_start_ends_silently_and_the_first_keeps_running(desk, program, exe):
