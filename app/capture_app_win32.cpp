@@ -53,6 +53,7 @@ bool CaptureApp::Init() {
     CreateBackBuffer(screenView.screenWidth(), screenView.screenHeight(), 0, false);
 
     taskbarCreatedMessage_ = RegisterWindowMessageA("TaskbarCreated");
+    comeBackMessage_ = RegisterWindowMessageA(kComeBackMessage);
     return true;
 }
 
@@ -75,6 +76,9 @@ bool CaptureApp::OnExit() {
         focusGuard = true;
         MessageBoxA(IsWindow(window) ? window : nullptr, message.c_str(), "ZELKOVAR", MB_OK);
     }
+    if (registeredId_) UnregisterHotKey(window, registeredId_);
+    registeredId_ = 0;
+    registeredKey_ = {};
     if (settings.trayMode) {
         Shell_NotifyIconA(NIM_DELETE, &trayIcon);
         settings.trayMode = 0;
@@ -93,6 +97,14 @@ bool CaptureApp::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         POINT p{};
         GetCursorPos(&p);
         setZoneCursor(PointerZone(pointerState(), pointerFacts(p.x, p.y)), pointer.leftButtonHeld != 0);
+        return true;
+    }
+    if (message == WM_HOTKEY) {
+        OnCaptureKey();
+        return true;
+    }
+    if (comeBackMessage_ && message == comeBackMessage_) {
+        OnComeBackRequest();
         return true;
     }
     if (message == kTrayCallbackMessage) {

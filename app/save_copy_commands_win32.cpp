@@ -12,9 +12,10 @@
 namespace zel {
 namespace {
 
-// At (0, 0) with the size unchanged, in or out of the top-most band.
+// At (0, 0) with the size unchanged, in or out of the top-most band; never activated, so a save
+// by the capture key in fixed mode leaves the focus with the program the user works in.
 void PlaceInBand(HWND window, bool topMost) {
-    SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE);
+    SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 }  // namespace

@@ -36,3 +36,8 @@
 #define IDS_SAVE_AS_TITLE     6
 #define IDS_SAVED             7    // %s file name
 #define IDS_SETTINGS_NOT_WRITTEN 8
+#define IDS_CAPTURE_KEY_NOT_REGISTERED 20  // %s key, %s reason
+#define IDS_CAPTURE_KEY_HELD  21
+#define IDS_CAPTURE_KEY_PRINT_SCREEN 22    // Windows 11's own use of Print Screen
+#define IDS_CAPTURE_KEY_KEPT  23           // %s key, %s reason, %s the key that stays
+#define IDS_CAPTURE_KEY_NONE  24

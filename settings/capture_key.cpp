@@ -5,7 +5,14 @@
 namespace zel {
 namespace {
 
-constexpr uint8_t kControlShift = 0x1, kControlCtrl = 0x2, kControlAlt = 0x4;
+constexpr uint8_t kControlShift = 0x1, kControlCtrl = 0x2, kControlAlt = 0x4, kControlExtended = 0x8;
+
+// Keys whose scan code comes with the extended prefix: the control names a key from its scan code,
+// and without the flag Print Screen would read as the keypad's "*" and Home as the keypad's 7.
+bool IsExtendedKey(uint32_t vk) {
+    return (vk >= 0x21 && vk <= 0x28) || vk == 0x2C || vk == 0x2D || vk == 0x2E || vk == 0x5D || vk == 0x6F ||
+           vk == 0x90;
+}
 
 bool IsModifierKey(uint32_t vk) {
     // Shift, Ctrl, Alt, the Win keys and their left and right forms.
@@ -14,8 +21,9 @@ bool IsModifierKey(uint32_t vk) {
 
 std::string KeyName(uint32_t vk) {
     if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return std::string(1, static_cast<char>(vk));
-    if (vk >= 0x70 && vk <= 0x87) return "F" + std::to_string(vk - 0x6F);
-    if (vk >= 0x60 && vk <= 0x69) return "Num " + std::to_string(vk - 0x60);
+    // Appended, not added: GCC 12's -Wrestrict misreads "text" + string.
+    if (vk >= 0x70 && vk <= 0x87) return std::string("F").append(std::to_string(vk - 0x6F));
+    if (vk >= 0x60 && vk <= 0x69) return std::string("Num ").append(std::to_string(vk - 0x60));
     struct Named {
         uint32_t vk;
         const char* name;
@@ -53,7 +61,7 @@ std::string CaptureKeyName(CaptureKey key) {
     if (key.modifiers & kModShift) name += "Shift+";
     if (key.modifiers & kModAlt) name += "Alt+";
     if (key.modifiers & kModWin) name += "Win+";
-    return name + KeyName(key.virtualKey);
+    return name.append(KeyName(key.virtualKey));
 }
 
 CaptureKey CaptureKeyFromControl(uint16_t word) {
@@ -73,6 +81,7 @@ uint16_t ControlWordOf(CaptureKey key) {
     if (key.modifiers & kModShift) flags |= kControlShift;
     if (key.modifiers & kModControl) flags |= kControlCtrl;
     if (key.modifiers & kModAlt) flags |= kControlAlt;
+    if (IsExtendedKey(key.virtualKey)) flags |= kControlExtended;
     return static_cast<uint16_t>((key.virtualKey & 0xFF) | flags << 8);
 }
 

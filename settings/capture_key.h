@@ -35,7 +35,7 @@ std::string CaptureKeyName(CaptureKey key);
 
 // The hot-key control's word (HKM_GETHOTKEY, HKM_SETHOTKEY): the virtual key in the low byte, its
 // own modifier bits (Shift 1, Ctrl 2, Alt 4, extended key 8) in the high byte. The control has no
-// Win key; the extended-key bit carries nothing RegisterHotKey needs.
+// Win key; the extended-key bit only lets the control name the key right.
 CaptureKey CaptureKeyFromControl(uint16_t word);
 uint16_t ControlWordOf(CaptureKey key);
 

@@ -190,6 +190,10 @@ TEST(CaptureKeyControl, TheControlsBitsAreNotRegisterHotKeys) {
         EXPECT_EQ(CaptureKeyFromControl(ControlWordOf(row.key)), row.key);
     }
     EXPECT_EQ(ControlWordOf({'Z', kModAlt | kModShift}), 0x055A);
+    // Print Screen and Home are extended keys: the control names them from their scan codes.
+    EXPECT_EQ(ControlWordOf(kDefaultCaptureKey), 0x082C);
+    EXPECT_EQ(ControlWordOf({0x24, kModControl}), 0x0A24);
+    EXPECT_EQ(ControlWordOf({0x67, 0}), 0x0067) << "the keypad's 7 is not";
 }
 
 }  // namespace

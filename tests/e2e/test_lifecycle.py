@@ -61,14 +61,14 @@ def test_a_bad_settings_file_gives_the_notice_and_is_rewritten(desk, program, co
     assert len(data) == harness.SETTINGS_SIZE + len(harness.key_block()) and data[:8] == b"ver_0_87"
 
 
-def test_a_second_start_ends_silently_and_the_first_keeps_running(desk, program, exe):
+def test_a_second_start_with_the_view_up_ends_with_status_0_and_the_first_keeps_running(desk, program, exe):
     desk.show_picture(0)
     program.settings_path.write_bytes(harness.settings_bytes(harness.win_path(program.folder)))
     program.start()
     first = program.main_window()
     second = harness.Program(desk, exe, folder=program.folder)
     second.start()
-    second.wait_exit(30)
+    assert second.wait_exit(30) == 0, "the request was handed to the running one"
     assert program.running()
     assert program.no_notice(settle=0.5)
     assert [w[0] for w in desk.windows("ZELKOVAR")] == [first[0]]

@@ -24,8 +24,9 @@ FRAME_SIDE, FRAME_TOP = 3, 22
 
 
 def start(desk, program, **settings):
+    # The whole file this version writes: the record, then the capture key's block.
     program.settings_path.write_bytes(harness.settings_bytes(
-        harness.win_path(program.folder), resetSequenceAtStart=0, **settings))
+        harness.win_path(program.folder), resetSequenceAtStart=0, **settings) + harness.key_block())
     program.start()
     program.main_window()
     return program.settings_path.read_bytes()
