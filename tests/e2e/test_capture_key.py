@@ -278,3 +278,83 @@ def test_a_second_start_leaves_the_fixed_window_alone(desk, program, exe):
     assert not list(folder.iterdir()), "a second start saved"
     assert program.running()
 
+
+def choose_key(desk, program, key=None, no_key=False, before_ok=None):
+    """In the settings dialog: the capture key typed into its control (or "なし" clicked), then OK
+    (Return would be taken by the hot-key control as the key)."""
+    from test_settings_dialog import click, open_dialog
+    dialog = open_dialog(desk, program)
+    if no_key:
+        click(desk, dialog, "no key")
+    else:
+        click(desk, dialog, "key")
+        desk.key(key)
+    if before_ok:
+        before_ok()
+    click(desk, dialog, "ok")
+    return dialog
+
+
+def test_a_key_chosen_in_the_dialog_replaces_the_old_one_and_a_refused_one_keeps_it(desk, program):
+    desk.show_picture(0)
+    program.settings_path.write_bytes(settings(program))
+    program.start()
+    main = program.main_window()
+
+    # A key another program takes before OK (once held, the key no longer reaches the control):
+    # the dialog says so, shows the old key again and stays open.
+    choose_key(desk, program, "ctrl+shift+x", before_ok=lambda: hold_key(desk, ord("X"), MOD_CONTROL | MOD_SHIFT))
+    text = box_lines(desk)
+    assert "キャプチャキー「Ctrl+Shift+X」を登録できませんでした．" in text, text
+    assert "他のプログラムがこのキーを使っています．" in text, text
+    assert "キャプチャキーは「Print Screen」のままです．" in text, text
+    desk.key("Return")
+    wait_for("the message box to close", lambda: desk.poke_output("box")[0] == 2, timeout=10)
+    assert desk.windows("設定"), "the dialog stays open"
+    from test_settings_dialog import click, closed
+    click(desk, desk.dialog("設定"), "ok")
+    closed(desk)
+
+    # Print Screen still works.
+    other = other_program(desk)
+    put_away(desk, main, other)
+    press_in(desk, other, "Print")
+    expect_back_with(desk, desk.picture(0))
+
+    # Ctrl+Shift+Z: the old key does nothing any more, the new one works.
+    desk.xdotool("windowfocus", main[0])
+    choose_key(desk, program, "ctrl+shift+z")
+    from test_settings_dialog import closed
+    closed(desk)
+    put_away(desk, main, other)
+    press_in(desk, other, "Print")
+    time.sleep(1.0)
+    assert desk.poke("state") in (ICONIC, HIDDEN), "the old key still brought the window back"
+    fresh = desk.show_picture(1)
+    press_in(desk, other, "ctrl+shift+z")
+    expect_back_with(desk, fresh)
+    quit_with_escape(desk, program)
+    data = program.settings_path.read_bytes()
+    assert data[harness.SETTINGS_SIZE:] == harness.key_block(ord("Z"), MOD_CONTROL | MOD_SHIFT)
+    assert data[:harness.SETTINGS_SIZE] == settings(program), "the rest of the record as it was"
+
+
+def test_no_key_chosen_in_the_dialog_frees_print_screen(desk, program):
+    desk.show_picture(0)
+    program.settings_path.write_bytes(settings(program))
+    program.start()
+    main = program.main_window()
+    choose_key(desk, program, no_key=True)
+    from test_settings_dialog import closed
+    closed(desk)
+    other = other_program(desk)
+    put_away(desk, main, other)
+    press_in(desk, other, "Print")
+    time.sleep(1.0)
+    assert desk.poke("state") in (ICONIC, HIDDEN)
+    # Another program can have it now.
+    hold_key(desk, PRINT_SCREEN)
+    assert desk.poke("restore") == 0
+    wait_for("the full-screen view", lambda: full_screen_shown(desk))
+    quit_with_escape(desk, program)
+    assert program.settings_path.read_bytes()[harness.SETTINGS_SIZE:] == harness.key_block(0, 0)
