@@ -59,6 +59,7 @@ bool CaptureApp::Init() {
     CreateBackBuffer(screenView.screenWidth(), screenView.screenHeight(), 0, false);
 
     taskbarCreatedMessage_ = RegisterWindowMessageA("TaskbarCreated");
+    comeBackMessage_ = RegisterWindowMessageA(kComeBackMessage);
     return true;
 }
 
@@ -81,6 +82,9 @@ bool CaptureApp::OnExit() {
         focusGuard = true;
         MessageBoxA(IsWindow(window) ? window : nullptr, message.c_str(), "ZELKOVAR", MB_OK);
     }
+    if (registeredId_) UnregisterHotKey(window, registeredId_);
+    registeredId_ = 0;
+    registeredKey_ = {};
     if (settings.trayMode) {
         Shell_NotifyIconA(NIM_DELETE, &trayIcon);
         settings.trayMode = 0;
@@ -106,6 +110,14 @@ bool CaptureApp::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         // The suggested rectangle is the old one scaled to the new DPI: the frozen picture is in
         // physical pixels and the window stays exactly on its monitor.
         KeepMonitorRect();
+        return true;
+    }
+    if (message == WM_HOTKEY) {
+        OnCaptureKey();
+        return true;
+    }
+    if (comeBackMessage_ && message == comeBackMessage_) {
+        OnComeBackRequest();
         return true;
     }
     if (message == kTrayCallbackMessage) {

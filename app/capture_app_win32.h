@@ -7,12 +7,15 @@
 
 #include <shellapi.h>
 
+#include <string>
+
 #include "app/command_table.h"
 #include "app/cursor_table_win32.h"
 #include "output/image_saver.h"
 #include "output/region_grabber_win32.h"
 #include "screen/pointer_logic.h"
 #include "screen/screen_view_win32.h"
+#include "settings/capture_key.h"
 #include "settings/settings.h"
 #include "shell/core_app_win32.h"
 #include "widgets/overlay_widgets_win32.h"
@@ -28,6 +31,8 @@ public:
     bool OnExit() override;
     bool WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     bool OnDelayedCall() override;
+    // A second start: asks the running instance to come back, then ends (status 0).
+    bool OnAlreadyRunning() override;
     void OnCreate(LPARAM createStruct) override;
     int OnCommand(WPARAM wParam) override;
     void OnDraw(HDC dc) override;
@@ -78,8 +83,21 @@ public:
     // After the record changed under the parts that keep a state of their own from it.
     void ApplySettings();
 
+    // The capture key (app/capture_key_win32.cpp). WM_HOTKEY: put away, the window comes back as
+    // from the task bar; in fixed mode the region is saved from the live screen without taking
+    // the focus, and the ring flashes; with the view up, nothing.
+    void OnCaptureKey();
+    // A second start asks for the window: back when it is put away, else nothing.
+    void OnComeBackRequest();
+    // Registers key (none: no key at all); the key held so far is released only once the new one
+    // holds. False with the text for the user when the system refused it: the old key stays.
+    bool ChangeCaptureKey(CaptureKey key, std::string& message);
+
     static constexpr UINT kTrayCallbackMessage = WM_USER + 71;  // 1095
     static constexpr DWORD kDelayedMinimizeMs = 300;
+    static constexpr int32_t kSaveFlashTicks = 3;
+    // Posted by a second start to the running instance's window.
+    static constexpr char kComeBackMessage[] = "ZELKOVAR.ComeBack";
 
     Settings settings;
     CursorTable cursors;
@@ -117,6 +135,22 @@ private:
 
     // Explorer broadcasts this after a restart, when every tray icon is gone.
     UINT taskbarCreatedMessage_ = 0;
+    UINT comeBackMessage_ = 0;
+
+    // The key registered now (none while no key holds) and the hot-key id it holds: a new key
+    // takes the other id, so the old one can stay until the new one is registered.
+    bool RegisterCaptureKey(CaptureKey key, unsigned long& error);
+    std::string CaptureKeyFailure(int textId, CaptureKey key, unsigned long error, CaptureKey kept) const;
+    bool PutAway() const;
+    // Restore, then the foreground: the key and a second start come from no click on the window.
+    void RestoreToFront();
+    CaptureKey registeredKey_{};
+    int registeredId_ = 0;
+    // Told once, with the first focus (and with the first-run notice when that is due).
+    std::string captureKeyNotice_;
+    // While Restore runs: a focus gain that its own show brings must not grab the screen again,
+    // which would then hold the program's own window.
+    int restoring_ = 0;
 };
 
 // The application object, as its own type.

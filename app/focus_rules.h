@@ -14,4 +14,13 @@ bool TakeFocusGain(bool fixedWindow, bool& focusGuard);
 // fixed-window mode): true when the window is put away.
 inline bool MinimizeAllowed(bool fixedWindow, bool focusGuard) { return !fixedWindow && !focusGuard; }
 
+// What the capture key does, and a second start of the program (which never saves).
+enum class CaptureKeyUse { Nothing, Restore, SaveLive };
+// modalOpen: a message box or dialog of the program is up and has the user's attention.
+// putAway: minimized or hidden behind the tray icon.
+CaptureKeyUse CaptureKeyAction(bool fixedWindow, bool putAway, bool modalOpen);
+inline bool SecondStartRestores(bool fixedWindow, bool putAway, bool modalOpen) {
+    return CaptureKeyAction(fixedWindow, putAway, modalOpen) == CaptureKeyUse::Restore;
+}
+
 }  // namespace zel

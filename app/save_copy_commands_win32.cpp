@@ -17,9 +17,10 @@ namespace zel {
 namespace {
 
 // In or out of the top-most band, where it is: on a monitor right of the primary, (0, 0) would
-// move it onto the primary.
+// move it onto the primary. Never activated, so a save by the capture key in fixed mode leaves the
+// focus with the program the user works in.
 void PlaceInBand(HWND window, bool topMost) {
-    SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
 std::string StringText(int id) {

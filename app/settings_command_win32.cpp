@@ -15,6 +15,7 @@ void CaptureApp::ApplySettings() {
 
 void CaptureApp::SettingsCommand() {
     SettingsDialog dialog(window, settings);
+    dialog.changeCaptureKey = [this](CaptureKey key, std::string& message) { return ChangeCaptureKey(key, message); };
     // The dialog takes the focus: the capture window must neither hide nor grab the screen again.
     focusGuard = true;
     const INT_PTR endCode = dialog.runModal(AppInstance());

@@ -29,6 +29,11 @@ void CaptureApp::Restore() {
         CreateBackBuffer(screenView.screenWidth(), screenView.screenHeight(), 0, false);
         widgets.fitScreen(screenView);
     }
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } const restoring(restoring_);
     // Grabbed while the window is still off-screen, so the picture is the desktop of this moment.
     screenView.grabScreen();
     SuspendIdle(false);
@@ -120,16 +125,29 @@ void CaptureApp::OnCreate(LPARAM) {
     char tip[64];
     InitNotifyIconData(&trayIcon, window, 0, icon, kTrayCallbackMessage, Cp932FromUtf8(u8"左クリックでキャプチャ", tip, sizeof tip));
     if (settings.trayMode) SetTray(true);
+    unsigned long error = 0;
+    // The record keeps the key: the program holding it now may be gone at the next start.
+    if (!RegisterCaptureKey(settings.captureKey, error))
+        captureKeyNotice_ = CaptureKeyFailure(IDS_CAPTURE_KEY_NOT_REGISTERED, settings.captureKey, error, {});
 }
 
 void CaptureApp::OnSetFocus(WPARAM) {
-    if (TakeFocusGain(fixedWindow, focusGuard)) Restore();
+    // The show inside Restore brings a focus gain of its own; Restore is already at work then.
+    if (TakeFocusGain(fixedWindow, focusGuard) && restoring_ == 0) Restore();
+    std::string notice;
     if (firstRun) {
         firstRun = false;
         char text[512] = {};
         LoadStringA(AppInstance(), IDS_FIRST_RUN, text, sizeof text);
-        ShowMessage(text);
+        notice = text;
     }
+    // One box at start, whatever there is to tell.
+    if (!captureKeyNotice_.empty()) {
+        if (!notice.empty()) notice += "\n\n";
+        notice += captureKeyNotice_;
+        captureKeyNotice_.clear();
+    }
+    if (!notice.empty()) ShowMessage(notice.c_str());
 }
 
 void CaptureApp::OnKillFocus(WPARAM) {

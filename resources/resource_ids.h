@@ -41,3 +41,8 @@
 #define IDS_NO_SELECTION      11
 #define IDS_NO_SAVED_IMAGE    12
 #define IDS_OPEN_FAILED       13
+#define IDS_CAPTURE_KEY_NOT_REGISTERED 20  // %s key, %s reason
+#define IDS_CAPTURE_KEY_HELD  21
+#define IDS_CAPTURE_KEY_PRINT_SCREEN 22    // Windows 11's own use of Print Screen
+#define IDS_CAPTURE_KEY_KEPT  23           // %s key, %s reason, %s the key that stays
+#define IDS_CAPTURE_KEY_NONE  24

@@ -55,13 +55,21 @@ public:
     // A negative width from a broken setting draws no frame instead of shrinking into the selection.
     int32_t frameWidth() const { return settings_->frameWidth < 0 ? 0 : settings_->frameWidth; }
     uint32_t frameColor(bool fixed) const {
+        if (fixed && flashTicks > 0) return kFlashColor;
         const FrameColors& c = settings_->frameColors;
         return static_cast<uint32_t>(fixed ? c.fixedFrameColor : c.frameColor);
     }
     uint32_t frameBackColor(bool fixed) const {
+        if (fixed && flashTicks > 0) return kFlashBackColor;
         const FrameColors& c = settings_->frameColors;
         return static_cast<uint32_t>(fixed ? c.fixedFrameBackColor : c.frameBackColor);
     }
+    // The fixed-mode ring in green and white for `ticks` ticks: the sign of a save made by the
+    // capture key while another program keeps the focus (the notice label is not drawn there).
+    void flash(int32_t ticks) { flashTicks = ticks; }
+    static constexpr uint32_t kFlashColor = 0x0050B000;      // RGB(0, 176, 80)
+    static constexpr uint32_t kFlashBackColor = 0x00FFFFFF;
+    int32_t flashTicks = 0;
 
     void clear();
     Rect bounds() const { return RectFromSize(left, top, width, height); }
@@ -86,7 +94,11 @@ public:
     // colours), else the four strips of the old ring and of the new one (empty strips left out).
     // Remembered apart from frameDirtyRect.
     std::vector<Rect> frameDirtyStrips();
-    void advancePhase() { phase = ((phase & 3) + 1) & 3; }
+    // The frame moves on; a flash runs down with it.
+    void advancePhase() {
+        phase = ((phase & 3) + 1) & 3;
+        if (flashTicks > 0) --flashTicks;
+    }
 
 private:
     const Settings* settings_ = &Settings::FirstRunValues();

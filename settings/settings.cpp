@@ -40,6 +40,9 @@ namespace off = settings_offset;
 //   sequenceName, saveFolder       cut to 100 / 259 bytes, terminated, no half character at the
 //                                  end; an empty saveFolder becomes the program folder
 //   reserved                       kept as held
+//   captureKey (block "ckey")      no key, or a key IsAcceptedCaptureKey takes; a block of another
+//                                  length, one running past the end of the file, or none at all
+//                                  gives Print Screen
 
 bool IsBmpDepth(uint8_t d) {
     return d == kDepth24 || d == kDepth16R5G6B5 || d == kDepth16R5G5B5 || d == kDepth8Index;
@@ -153,6 +156,25 @@ int32_t Get32(const uint8_t* p) {
     return static_cast<int32_t>(v);
 }
 
+// The capture key from the blocks after the record (data, size: what follows byte 568).
+CaptureKey KeyFromBlocks(const uint8_t* data, std::size_t size) {
+    namespace ext = settings_extension;
+    std::size_t at = 0;
+    while (size - at >= ext::kHeaderSize) {
+        const uint8_t* block = data + at;
+        const auto length = static_cast<uint32_t>(Get32(block + 4));
+        // A length running past the end: nothing after it can be trusted.
+        if (length > size - at - ext::kHeaderSize) break;
+        if (std::memcmp(block, ext::kKeyTag, sizeof ext::kKeyTag) == 0) {
+            if (length != ext::kKeyLength) break;
+            const CaptureKey key{static_cast<uint32_t>(Get32(block + 8)), static_cast<uint32_t>(Get32(block + 12))};
+            return IsAcceptedCaptureKey(key) ? key : kDefaultCaptureKey;
+        }
+        at += ext::kHeaderSize + length;
+    }
+    return kDefaultCaptureKey;
+}
+
 }  // namespace
 
 std::span<const IntField> IntFields() { return kIntFields; }
@@ -180,6 +202,7 @@ void Settings::resetToFirstRun(const char* programFolder) {
     std::memset(saveFolder, 0, sizeof saveFolder);
     CopyText(sequenceName, sizeof sequenceName, "img");
     CopyText(saveFolder, sizeof saveFolder, programFolder);
+    captureKey = kDefaultCaptureKey;
 }
 
 void Settings::validate(const char* programFolder) {
@@ -194,6 +217,7 @@ void Settings::validate(const char* programFolder) {
     for (const ByteField& f : kByteFields) {
         if (!f.accepted(this->*f.field)) this->*f.field = f.initial;
     }
+    if (!IsAcceptedCaptureKey(captureKey)) captureKey = kDefaultCaptureKey;
     TerminateText(sequenceName, sizeof sequenceName);
     TerminateText(saveFolder, sizeof saveFolder);
     if (saveFolder[0] == '\0') {
@@ -214,6 +238,19 @@ Settings::FileImage Settings::encode() const {
     return image;
 }
 
+std::vector<uint8_t> Settings::encodeFile() const {
+    namespace ext = settings_extension;
+    const FileImage record = encode();
+    std::vector<uint8_t> file(ext::kFileSize, 0);
+    std::memcpy(file.data(), record.data(), record.size());
+    uint8_t* block = file.data() + ext::kKeyBlock;
+    std::memcpy(block, ext::kKeyTag, sizeof ext::kKeyTag);
+    Put32(block + 4, static_cast<int32_t>(ext::kKeyLength));
+    Put32(block + 8, static_cast<int32_t>(captureKey.virtualKey));
+    Put32(block + 12, static_cast<int32_t>(captureKey.modifiers));
+    return file;
+}
+
 bool Settings::decode(const uint8_t* data, std::size_t size, const char* programFolder) {
     if (size < kTagSize || std::memcmp(data, versionTag, kTagSize) != 0) return false;
     // The record comes in seven blocks (file offsets 8, 44, 72, 88, 96, 100, 484 to 568), each
@@ -226,6 +263,7 @@ bool Settings::decode(const uint8_t* data, std::size_t size, const char* program
     std::memcpy(next.sequenceName, data + off::kSequenceName, sizeof next.sequenceName);
     std::memcpy(next.saveFolder, data + off::kSaveFolder, sizeof next.saveFolder);
     std::memcpy(next.reserved, data + off::kReserved, sizeof next.reserved);
+    next.captureKey = KeyFromBlocks(data + kFileSize, size - kFileSize);
     next.validate(programFolder);
     *this = next;
     return true;
@@ -235,7 +273,7 @@ bool Settings::read(const char* programFolder) {
     const std::string path = FilePath(programFolder);
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
-    FileImage image{};
+    std::vector<uint8_t> image(settings_extension::kReadLimit);
     const std::size_t size = std::fread(image.data(), 1, image.size(), f);
     std::fclose(f);
     return decode(image.data(), size, programFolder);
@@ -243,7 +281,7 @@ bool Settings::read(const char* programFolder) {
 
 bool Settings::write(const char* programFolder) const {
     const std::string path = FilePath(programFolder);
-    const FileImage image = encode();
+    const std::vector<uint8_t> image = encodeFile();
     AtomicFile file(path.c_str());
     return file.commit(file.write(image.data(), image.size()));
 }

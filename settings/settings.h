@@ -11,6 +11,9 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "settings/capture_key.h"
 
 namespace zel {
 
@@ -52,6 +55,19 @@ inline constexpr std::size_t kPanelButtons = 484;  // 20 x int32
 inline constexpr std::size_t kPanelCorner = 564;
 inline constexpr std::size_t kFileSize = 568;
 }  // namespace settings_offset
+
+// What follows the record: tagged blocks, each a 4-byte tag, a 32-bit length and that many bytes.
+// A reader of the record alone stops at byte 568 and never sees them; this one skips tags it does
+// not know, so a later block can be added after the key's.
+namespace settings_extension {
+inline constexpr std::size_t kHeaderSize = 8;     // tag, length
+inline constexpr char kKeyTag[4] = {'c', 'k', 'e', 'y'};
+inline constexpr std::size_t kKeyLength = 8;      // virtual key, modifiers: two 32-bit numbers
+inline constexpr std::size_t kKeyBlock = settings_offset::kFileSize;  // where this version writes it
+inline constexpr std::size_t kFileSize = kKeyBlock + kHeaderSize + kKeyLength;  // 584
+// Bytes read at most: the record, the key's block and room for blocks of later versions.
+inline constexpr std::size_t kReadLimit = 64 * 1024;
+}  // namespace settings_extension
 
 // The selection frame's colours, 0x00BBGGRR: the normal pair and the pair of fixed mode.
 struct FrameColors {
@@ -104,6 +120,8 @@ struct Settings {
     uint8_t reserved[3] = {};  // unused; written back as held
     int32_t panelButtons[kPanelButtonCount] = {};
     int32_t panelCorner = 0;  // 1 top left, 2 top right, 3 bottom left, 4 bottom right
+    // Kept in the key block after the record; a file without one gives kDefaultCaptureKey.
+    CaptureKey captureKey;
 
     // Compared with the file's first 8 bytes and written from; shown by the settings dialog.
     char versionTag[kTagSize + 1] = {};
@@ -116,7 +134,8 @@ struct Settings {
 
     // Fills the record from programFolder + "zel_setting.bin". False when the file is missing,
     // its tag differs from versionTag or it is shorter than 568 bytes; the record is then
-    // untouched and the caller applies resetToFirstRun(). Values read are validated (validate()).
+    // untouched and the caller applies resetToFirstRun(). Values read are validated (validate()),
+    // the key block too (decode()).
     bool read(const char* programFolder);
 
     // Writes the file through a temporary file in the same folder that then replaces it, so
@@ -125,9 +144,12 @@ struct Settings {
 
     // The file image of the record: tag from versionTag, fields at their offsets.
     FileImage encode() const;
+    // What write() puts in the file: the record, then the key block.
+    std::vector<std::uint8_t> encodeFile() const;
 
-    // Takes the record from a file image of `size` bytes with the same checks as read();
-    // bytes after the 568th are ignored.
+    // Takes the record from a file image of `size` bytes with the same checks as read(). The
+    // blocks after the 568th byte give the capture key; none, a damaged one or a key outside
+    // IsAcceptedCaptureKey gives kDefaultCaptureKey, and the record is kept all the same.
     bool decode(const std::uint8_t* data, std::size_t size, const char* programFolder);
 
     // Puts every field that lies outside its range back to its default, cuts and terminates

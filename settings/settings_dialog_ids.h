@@ -51,3 +51,6 @@
 #define IDC_RESET_SEQUENCE_AT_START 1044
 #define IDC_AUTO_SELECT_ON_DOUBLE_CLICK 1045
 #define IDC_VERSION           1046
+// The row below the groups: the capture key (a hot-key control) and "なし" (no key).
+#define IDC_CAPTURE_KEY       1047
+#define IDC_CAPTURE_KEY_NONE  1048

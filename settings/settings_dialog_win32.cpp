@@ -1,5 +1,6 @@
 #include "settings/settings_dialog_win32.h"
 
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <cstring>
@@ -47,7 +48,12 @@ int BrowseForFolder(HWND owner, const char* initialFolder, char* out, std::size_
 }
 
 SettingsDialog::SettingsDialog(HWND owner, const Settings& settings)
-    : DialogBase(owner, IDD_SETTINGS), values(settings) {}
+    : DialogBase(owner, IDD_SETTINGS), values(settings) {
+    // The capture key's hot-key control is a common control: without its class the dialog
+    // manager makes no dialog at all.
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_HOTKEY_CLASS};
+    InitCommonControlsEx(&classes);
+}
 
 void SettingsDialog::setNumber(int controlId, int32_t value) {
     SetDlgItemInt(dialog, controlId, static_cast<UINT>(value), TRUE);
@@ -71,9 +77,35 @@ std::string SettingsDialog::text(int controlId) const {
 
 bool SettingsDialog::checked(int controlId) const { return IsDlgButtonChecked(dialog, controlId) == BST_CHECKED; }
 
-void SettingsDialog::init() { ShowInDialog(values, *this); }
+void SettingsDialog::setHotKey(int controlId, uint16_t word) {
+    SendDlgItemMessageA(dialog, controlId, HKM_SETHOTKEY, word, 0);
+}
+
+uint16_t SettingsDialog::hotKey(int controlId) const {
+    return LOWORD(SendDlgItemMessageA(dialog, controlId, HKM_GETHOTKEY, 0, 0));
+}
+
+void SettingsDialog::enableKeyControl() {
+    EnableWindow(GetDlgItem(dialog, IDC_CAPTURE_KEY), !checked(IDC_CAPTURE_KEY_NONE));
+}
+
+void SettingsDialog::init() {
+    ShowInDialog(values, *this);
+    enableKeyControl();
+}
+
+bool SettingsDialog::accept() {
+    const CaptureKey chosen = ReadCaptureKey(*this, values.captureKey);
+    std::string message;
+    if (chosen == values.captureKey || !changeCaptureKey || changeCaptureKey(chosen, message)) return true;
+    MessageBoxA(dialog, message.c_str(), "ZELKOVAR", MB_OK);
+    ShowCaptureKey(values.captureKey, *this);
+    enableKeyControl();
+    return false;
+}
 
 void SettingsDialog::command(WPARAM wParam) {
+    if (LOWORD(wParam) == IDC_CAPTURE_KEY_NONE) enableKeyControl();
     if (LOWORD(wParam) != IDC_BROWSE_FOLDER) return;
     // The browser starts at the folder as the field shows it now, typed changes included.
     const std::size_t maxBytes = Settings::kSaveFolderSize - 2;

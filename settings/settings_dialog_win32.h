@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <functional>
+#include <string>
 
 #include "shell/dialog_base_win32.h"
 #include "settings/settings.h"
@@ -27,10 +29,15 @@ public:
 
     void init() override;
     void command(WPARAM wParam) override;
+    // A capture key other than the one shown must be registered before OK ends the dialog; when
+    // that fails the dialog says why, shows the old key again and stays open.
+    bool accept() override;
     // Reads every control back into values, for OK and Cancel alike; only OK's are taken.
     void end(bool ok) override;
 
     Settings values;
+    // Registers the chosen key (the old one released), or says in message why it could not.
+    std::function<bool(CaptureKey chosen, std::string& message)> changeCaptureKey;
 
 private:
     void setNumber(int controlId, int32_t value) override;
@@ -38,6 +45,10 @@ private:
     void setText(int controlId, const char* text, std::size_t maxBytes) override;
     std::string text(int controlId) const override;
     bool checked(int controlId) const override;
+    void setHotKey(int controlId, uint16_t word) override;
+    uint16_t hotKey(int controlId) const override;
+    // The hot-key control is greyed while "なし" is checked.
+    void enableKeyControl();
 };
 
 }  // namespace zel

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "settings/settings_dialog_ids.h"
 #include "shell/cp932.h"
 
 namespace zel {
@@ -32,6 +33,21 @@ void ShowInDialog(const Settings& values, DialogControls& controls) {
         else CopyText(shown, sizeof shown, f.get(values));
         controls.setText(f.controlId, shown, f.maxBytes);
     }
+    ShowCaptureKey(values.captureKey, controls);
+}
+
+void ShowCaptureKey(CaptureKey key, DialogControls& controls) {
+    controls.setHotKey(IDC_CAPTURE_KEY, ControlWordOf(key));
+    controls.setChecked(IDC_CAPTURE_KEY_NONE, key.none());
+}
+
+CaptureKey ReadCaptureKey(const DialogControls& controls, CaptureKey shown) {
+    if (controls.checked(IDC_CAPTURE_KEY_NONE)) return {};
+    const uint16_t word = controls.hotKey(IDC_CAPTURE_KEY);
+    if (word == ControlWordOf(shown) && !shown.none()) return shown;
+    const CaptureKey key = CaptureKeyFromControl(word);
+    // A key no registration would take (a modifier alone) leaves the key as it was.
+    return IsAcceptedCaptureKey(key) ? key : shown;
 }
 
 void ReadFromDialog(const DialogControls& controls, Settings& values) {
@@ -68,6 +84,7 @@ void ReadFromDialog(const DialogControls& controls, Settings& values) {
         if (f.form == TextForm::Folder) SaveFolderOf(typed, f.text(values), f.size);
         else CopyText(f.text(values), f.size, typed);
     }
+    values.captureKey = ReadCaptureKey(controls, values.captureKey);
 }
 
 bool TakeDialogResult(int endCode, const Settings& values, Settings& record) {
@@ -76,6 +93,7 @@ bool TakeDialogResult(int endCode, const Settings& values, Settings& record) {
         if (f.form != DialogForm::None) f.field(record) = f.get(values);
     for (const TextField& f : TextFields())
         if (f.form != TextForm::Shown) CopyText(f.text(record), f.size, f.get(values));
+    record.captureKey = values.captureKey;
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "settings/capture_key.h"
 #include "settings/settings.h"
 
 namespace zel {
@@ -23,6 +24,9 @@ public:
     virtual void setText(int controlId, const char* text, std::size_t maxBytes) = 0;
     virtual std::string text(int controlId) const = 0;
     virtual bool checked(int controlId) const = 0;
+    // A hot-key control's word (ControlWordOf, CaptureKeyFromControl).
+    virtual void setHotKey(int controlId, uint16_t word) = 0;
+    virtual uint16_t hotKey(int controlId) const = 0;
 };
 
 // Fills the controls of every row with a dialog form from values.
@@ -31,6 +35,12 @@ void ShowInDialog(const Settings& values, DialogControls& controls);
 // ranges (sequenceDigits first, as it sets sequenceNumber's top), the side made a radius, the
 // texts cut on whole characters to what the record holds, the folder given its final separator.
 void ReadFromDialog(const DialogControls& controls, Settings& values);
+
+// The capture key as the row shows it: the key in the hot-key control, "なし" checked for no key.
+void ShowCaptureKey(CaptureKey key, DialogControls& controls);
+// What the row holds now. The control cannot show the Win modifier: a control left as it was shown
+// gives `shown` back whole; a control emptied gives no key, as "なし" does.
+CaptureKey ReadCaptureKey(const DialogControls& controls, CaptureKey shown);
 
 // The end of a dialog run: only end code 1 (OK) takes the dialog's fields of values into record;
 // true when it did, and the new values are then to be applied. Cancel (2), the close box (2) and

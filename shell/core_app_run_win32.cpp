@@ -112,6 +112,8 @@ int CoreApp::RunMessageLoop() {
     }
 }
 
+bool CoreApp::IsSecondInstance() const { return alreadyRunning; }
+
 void CoreApp::ShutDown() {
     // A second instance leaves its handle to the end of the process and the first one's mutex alone.
     if (!alreadyRunning && instanceMutex) {

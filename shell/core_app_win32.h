@@ -105,6 +105,8 @@ public:
 
     // The program's life, run by WinMain.
     bool StartUp(const char* commandLine);
+    // The single-instance marker already existed at start-up: another instance runs.
+    bool IsSecondInstance() const;
     int RunMessageLoop();
     void ShutDown();
 

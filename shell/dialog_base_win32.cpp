@@ -58,7 +58,12 @@ INT_PTR CALLBACK DialogBase::Procedure(HWND window, UINT message, WPARAM wParam,
     switch (message) {
     case WM_COMMAND:
         RunGuarded([&] { d->command(wParam); });
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) Finish(*d, window, LOWORD(wParam) == IDOK);
+        if (LOWORD(wParam) == IDOK) {
+            bool accepted = true;
+            RunGuarded([&] { accepted = d->accept(); });
+            if (accepted) Finish(*d, window, true);
+        }
+        if (LOWORD(wParam) == IDCANCEL) Finish(*d, window, false);
         break;
     case WM_CLOSE: Finish(*d, window, false); break;
     case WM_NCDESTROY: SetWindowLongPtrA(window, DWLP_USER, 0); break;

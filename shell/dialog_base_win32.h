@@ -30,6 +30,8 @@ public:
     virtual void init() {}
     // A command message, the word parameter as it came.
     virtual void command(WPARAM wParam) {}
+    // OK was pressed: false keeps the dialog open (the object has told the user why).
+    virtual bool accept() { return true; }
     // The dialog is ending: true for OK, false for Cancel and the close box.
     virtual void end(bool ok) {}
 

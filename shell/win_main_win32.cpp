@@ -10,8 +10,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     app->instance = instance;
     app->showCommand = showCommand;
     if (!app->StartUp(commandLine)) {
+        // A second instance that declined to run has handed the user's request to the first one.
+        const bool handedOver = app->IsSecondInstance();
         app->ShutDown();
-        return 1;
+        return handedOver ? 0 : 1;
     }
     const int result = app->RunMessageLoop();
     app->ShutDown();

@@ -59,5 +59,25 @@ TEST(FocusRules, ModalWindowsNeitherHideNorGrabInEitherMode) {
     }
 }
 
+TEST(CaptureKeyRules, WhatTheKeyAndASecondStartDo) {
+    struct Row {
+        bool fixedWindow, putAway, modalOpen;
+        CaptureKeyUse key;
+        bool secondStartRestores;
+    };
+    const Row rows[] = {
+        {false, true, false, CaptureKeyUse::Restore, true},    // put away: back, with a fresh picture
+        {false, false, false, CaptureKeyUse::Nothing, false},  // the view is up
+        {true, false, false, CaptureKeyUse::SaveLive, false},  // fixed mode: a save, never a restore
+        {false, true, true, CaptureKeyUse::Nothing, false},    // a message box of the program is up
+        {true, false, true, CaptureKeyUse::Nothing, false},    // the settings dialog over the fixed window
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.fixedWindow << row.putAway << row.modalOpen);
+        EXPECT_EQ(CaptureKeyAction(row.fixedWindow, row.putAway, row.modalOpen), row.key);
+        EXPECT_EQ(SecondStartRestores(row.fixedWindow, row.putAway, row.modalOpen), row.secondStartRestores);
+    }
+}
+
 }  // namespace
 }  // namespace zel

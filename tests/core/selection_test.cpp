@@ -454,6 +454,8 @@ TEST(SelectionFrame, DirtyStripsCoverTheOldAndTheNewRingOnlyWhenTheFrameChanged)
         {"unchanged", [](SelectionGeometry&, Settings&) {}, false},
         {"next phase", [](SelectionGeometry& g, Settings&) { g.advancePhase(); }, true},
         {"new colour", [](SelectionGeometry&, Settings& t) { t.frameColors.frameBackColor = 0x123456; }, true},
+        {"a flash begins", [](SelectionGeometry& g, Settings&) { g.flash(1); }, true},
+        {"the flash ends with the next phase", [](SelectionGeometry& g, Settings&) { g.advancePhase(); }, true},
         {"moved", [](SelectionGeometry& g, Settings&) { g.nudge(10, -5); }, true},
         {"wider frame", [](SelectionGeometry&, Settings& t) { t.frameWidth = 5; }, true},
         {"cleared", [](SelectionGeometry& g, Settings&) { g.clear(); }, true},
@@ -498,6 +500,24 @@ TEST(SelectionFrame, ColorsFollowTheLinkedSettings) {
     EXPECT_EQ(s.frameBackColor(false), 0x040506u);
     EXPECT_EQ(s.frameColor(true), 0x112233u);
     EXPECT_EQ(s.frameBackColor(true), 0x0A0B0Cu);
+}
+
+TEST(SelectionFrame, AFlashColoursOnlyTheFixedRingAndRunsDownWithThePhase) {
+    Settings set = Settings::FirstRunValues();
+    SelectionGeometry s;
+    s.linkSettings(&set);
+    s.flash(3);
+    for (int tick = 0; tick < 3; ++tick) {
+        SCOPED_TRACE(tick);
+        EXPECT_EQ(s.frameColor(true), SelectionGeometry::kFlashColor);
+        EXPECT_EQ(s.frameBackColor(true), SelectionGeometry::kFlashBackColor);
+        EXPECT_EQ(s.frameColor(false), 0x000000u) << "the full-screen view's ring keeps its colours";
+        s.advancePhase();
+    }
+    EXPECT_EQ(s.frameColor(true), 0x6666FFu);
+    EXPECT_NE(SelectionGeometry::kFlashColor, s.frameColor(true)) << "a flash shows as another colour";
+    s.advancePhase();
+    EXPECT_EQ(s.flashTicks, 0);
 }
 
 TEST(SelectionFrame, PhaseStartsAtZeroAndWraps) {

@@ -87,9 +87,15 @@ public:
         const auto it = checks.find(id);
         return it != checks.end() && it->second;
     }
+    void setHotKey(int id, uint16_t word) override { hotKeys[id] = word; }
+    uint16_t hotKey(int id) const override {
+        const auto it = hotKeys.find(id);
+        return it == hotKeys.end() ? 0 : it->second;
+    }
     std::map<int, std::string> texts;
     std::map<int, bool> checks;
     std::map<int, std::size_t> limits;
+    std::map<int, uint16_t> hotKeys;
 };
 
 // What the dialog does with typed texts over a record: shown, typed into, read back at the end.
@@ -412,6 +418,57 @@ TEST(SettingsFormTables, EachRowReachesItsOwnFieldOfTheFile) {
                                     uint32_t{image[f.offset + 2]} << 16 | uint32_t{image[f.offset + 3]} << 24);
         EXPECT_EQ(got, 0x5A5A5A5A);
         EXPECT_EQ(f.get(s), 0x5A5A5A5A);
+    }
+}
+
+TEST(SettingsFormCaptureKey, TheRowShowsAndReadsTheKey) {
+    const CaptureKey ctrlShiftZ{'Z', kModControl | kModShift}, winF9{0x78, kModWin};
+    struct Row {
+        const char* name;
+        CaptureKey record;
+        void (*edit)(FakeControls&);
+        CaptureKey expected;
+    };
+    const Row rows[] = {
+        {"untouched", kDefaultCaptureKey, [](FakeControls&) {}, kDefaultCaptureKey},
+        {"untouched, the Win key the control cannot show kept", winF9, [](FakeControls&) {}, winF9},
+        {"untouched, no key", CaptureKey{}, [](FakeControls&) {}, CaptureKey{}},
+        {"a new key typed", kDefaultCaptureKey, [](FakeControls& c) { c.hotKeys[IDC_CAPTURE_KEY] = 0x035A; }, ctrlShiftZ},
+        {"なし checked", kDefaultCaptureKey, [](FakeControls& c) { c.checks[IDC_CAPTURE_KEY_NONE] = true; }, CaptureKey{}},
+        {"なし checked over a typed key", kDefaultCaptureKey,
+         [](FakeControls& c) {
+             c.hotKeys[IDC_CAPTURE_KEY] = 0x035A;
+             c.checks[IDC_CAPTURE_KEY_NONE] = true;
+         },
+         CaptureKey{}},
+        {"the control emptied", kDefaultCaptureKey, [](FakeControls& c) { c.hotKeys[IDC_CAPTURE_KEY] = 0; }, CaptureKey{}},
+        {"なし unchecked and a key typed", CaptureKey{},
+         [](FakeControls& c) {
+             c.checks[IDC_CAPTURE_KEY_NONE] = false;
+             c.hotKeys[IDC_CAPTURE_KEY] = 0x035A;
+         },
+         ctrlShiftZ},
+        {"a modifier alone keeps the key", kDefaultCaptureKey, [](FakeControls& c) { c.hotKeys[IDC_CAPTURE_KEY] = 0x0211; },
+         kDefaultCaptureKey},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Settings values = Defaults();
+        values.captureKey = row.record;
+        FakeControls c;
+        ShowInDialog(values, c);
+        EXPECT_EQ(c.hotKeys[IDC_CAPTURE_KEY], ControlWordOf(row.record));
+        EXPECT_EQ(c.checked(IDC_CAPTURE_KEY_NONE), row.record.none());
+        row.edit(c);
+        ReadFromDialog(c, values);
+        EXPECT_EQ(values.captureKey, row.expected);
+        // OK takes it into the record; Cancel leaves the record's key.
+        Settings record = Defaults();
+        record.captureKey = row.record;
+        EXPECT_FALSE(TakeDialogResult(2, values, record));
+        EXPECT_EQ(record.captureKey, row.record);
+        EXPECT_TRUE(TakeDialogResult(1, values, record));
+        EXPECT_EQ(record.captureKey, row.expected);
     }
 }
 

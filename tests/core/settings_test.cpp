@@ -352,7 +352,9 @@ TEST(SettingsFile, RecordWrittenAndReadBackEqual) {
     TempDir dir;
     const Settings written = NoDefaultValues();
     ASSERT_TRUE(written.write(dir.folder().c_str()));
-    EXPECT_EQ(ReadBytes(dir.file()), ImageOf(written)) << "the file is exactly the 568-byte image";
+    const Bytes file = ReadBytes(dir.file());
+    ASSERT_EQ(file.size(), 584u) << "the 568-byte image, then the capture key's block";
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 568), ImageOf(written));
     EXPECT_FALSE(fs::exists(TemporaryOf(dir)));
 
     Settings r = Defaults("elsewhere\\");
@@ -367,7 +369,7 @@ TEST(SettingsFile, WriteReplacesAnExistingFile) {
     WriteBytes(dir.file(), Bytes(1000, 0xEE));
     const Settings s = NoDefaultValues();
     ASSERT_TRUE(s.write(dir.folder().c_str()));
-    EXPECT_EQ(ReadBytes(dir.file()), ImageOf(s));
+    EXPECT_EQ(ReadBytes(dir.file()), s.encodeFile());
     EXPECT_FALSE(fs::exists(TemporaryOf(dir)));
 }
 

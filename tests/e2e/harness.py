@@ -490,12 +490,19 @@ def settings_bytes(program_folder_win, **fields):
     return bytes(data)
 
 
+def key_block(virtual_key=0x2C, modifiers=0):
+    """The capture key's block after the record: tag "ckey", length 8, key, modifiers
+    (RegisterHotKey's bits: Alt 1, Ctrl 2, Shift 4, Win 8). Print Screen alone by default."""
+    return b"ckey" + struct.pack("<III", 8, virtual_key, modifiers)
+
+
 def read_settings(path):
     data = Path(path).read_bytes()
     out = {name: struct.unpack_from("<i", data, off)[0] for name, off in _INTS.items()}
     out.update({name: data[off] for name, off in _BYTES.items()})
     out["tag"] = data[0:8]
     out["size"] = len(data)
+    out["after"] = data[SETTINGS_SIZE:]
     return out
 
 

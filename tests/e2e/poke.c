@@ -16,7 +16,13 @@
  *                           one); 2 when there is none
  *   poke monitors           prints the monitors as the program sees them, one a line:
  *                           "left top right bottom", the primary's line ending in " primary"
- * Exits 1 when the program's window (class "CORE") is not there, except for the last four. */
+ *   poke window TITLE X Y   another program's small window at X, Y that takes the foreground and
+ *                           runs until it is ended (the capture key is pressed in it)
+ *   poke hold VK MODS       holds the hot key VK with RegisterHotKey's modifier bits MODS, as
+ *                           another program would, until it is ended; prints "held" (3: refused)
+ *   poke foreground         prints the class and title of the foreground window ("class|title")
+ * Exits 1 when the program's window (class "CORE") is not there, except for windows, client,
+ * box, monitors, window, hold and foreground. */
 #include <windows.h>
 #include <shellapi.h>
 #include <stdio.h>
@@ -59,6 +65,20 @@ static BOOL CALLBACK PrintMonitor(HMONITOR monitor, HDC dc, LPRECT clip, LPARAM 
     return TRUE;
 }
 
+static LRESULT CALLBACK OtherProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcA(w, message, wParam, lParam);
+}
+
+static int Loop(void) {
+    MSG m;
+    while (GetMessageA(&m, NULL, 0, 0) > 0) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     HWND w = FindWindowA("CORE", NULL);
     if (argc < 2) return 1;
@@ -77,6 +97,38 @@ int main(int argc, char** argv) {
         HWND box = FindWindowA("#32770", "ZELKOVAR");
         if (!box) return 2;
         EnumChildWindows(box, PrintText, 0);
+        return 0;
+    }
+    if (strcmp(argv[1], "window") == 0 && argc > 4) {
+        WNDCLASSA c;
+        HWND other;
+        memset(&c, 0, sizeof c);
+        c.lpfnWndProc = OtherProc;
+        c.hInstance = GetModuleHandleA(NULL);
+        c.hCursor = LoadCursorA(NULL, IDC_ARROW);
+        c.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+        c.lpszClassName = "zel-other-class";
+        RegisterClassA(&c);
+        other = CreateWindowExA(0, c.lpszClassName, argv[2], WS_OVERLAPPEDWINDOW | WS_VISIBLE, atoi(argv[3]),
+                                atoi(argv[4]), 240, 120, NULL, NULL, c.hInstance, NULL);
+        if (!other) return 3;
+        SetForegroundWindow(other);
+        return Loop();
+    }
+    if (strcmp(argv[1], "hold") == 0 && argc > 3) {
+        if (!RegisterHotKey(NULL, 1, (UINT)atoi(argv[3]), (UINT)atoi(argv[2]))) return 3;
+        printf("held\n");
+        fflush(stdout);
+        return Loop();
+    }
+    if (strcmp(argv[1], "foreground") == 0) {
+        char cls[64] = "", title[64] = "";
+        HWND f = GetForegroundWindow();
+        if (f) {
+            GetClassNameA(f, cls, sizeof cls);
+            GetWindowTextA(f, title, sizeof title);
+        }
+        printf("%s|%s\n", cls, title);
         return 0;
     }
     if (!w) return 1;

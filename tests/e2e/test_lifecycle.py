@@ -37,10 +37,11 @@ def test_exit_writes_the_settings_and_the_next_start_has_no_notice(desk, program
     dismiss_notice(program)
     quit_with_escape(program)
     data = program.settings_path.read_bytes()
-    assert len(data) == harness.SETTINGS_SIZE
     assert data[:8] == b"ver_0_87"
-    # Byte for byte the first-run record, encoded here independently of the program.
-    assert data == harness.settings_bytes(harness.win_path(program.folder))
+    # Byte for byte the first-run record, encoded here independently of the program, then the
+    # capture key's block (Print Screen).
+    assert data[:harness.SETTINGS_SIZE] == harness.settings_bytes(harness.win_path(program.folder))
+    assert data[harness.SETTINGS_SIZE:] == harness.key_block()
 
     program.start()
     program.main_window()
@@ -57,17 +58,17 @@ def test_a_bad_settings_file_gives_the_notice_and_is_rewritten(desk, program, co
     dismiss_notice(program)
     quit_with_escape(program)
     data = program.settings_path.read_bytes()
-    assert len(data) == harness.SETTINGS_SIZE and data[:8] == b"ver_0_87"
+    assert len(data) == harness.SETTINGS_SIZE + len(harness.key_block()) and data[:8] == b"ver_0_87"
 
 
-def test_a_second_start_ends_silently_and_the_first_keeps_running(desk, program, exe):
+def test_a_second_start_with_the_view_up_ends_with_status_0_and_the_first_keeps_running(desk, program, exe):
     desk.show_picture(0)
     program.settings_path.write_bytes(harness.settings_bytes(harness.win_path(program.folder)))
     program.start()
     first = program.main_window()
     second = harness.Program(desk, exe, folder=program.folder)
     second.start()
-    second.wait_exit(30)
+    assert second.wait_exit(30) == 0, "the request was handed to the running one"
     assert program.running()
     assert program.no_notice(settle=0.5)
     assert [w[0] for w in desk.windows("ZELKOVAR")] == [first[0]]

@@ -159,4 +159,4 @@ def test_unpacked_into_a_japanese_folder_with_a_space_it_saves_copies_and_keeps_
     assert sorted(p.name for p in folder.iterdir()) == sorted(
         ["zelkovar.exe", JA_GUIDE, "README.txt", "licenses", "img0000.bmp", "zel_setting.bin"])
     settings = program.settings_path.read_bytes()
-    assert settings == harness.settings_bytes(folder_win, sequenceNumber=1)
+    assert settings == harness.settings_bytes(folder_win, sequenceNumber=1) + harness.key_block()

@@ -18,14 +18,18 @@ SETTINGS_COMMAND = 40026
 FIELDS = {"quality1": (245, 185, 30, 12), "grid": (375, 103, 30, 12), "side": (375, 20, 30, 12), "number": (265, 20, 30, 12),
           "digits": (265, 37, 30, 12), "name": (265, 55, 30, 12), "folder": (245, 74, 40, 12),
           "browse": (285, 74, 10, 11), "reset": (200, 120, 95, 10),
-          "button0": (10, 20, 91, 10), "button1": (10, 35, 86, 10)}
+          "button0": (10, 20, 91, 10), "button1": (10, 35, 86, 10),
+          "key": (65, 241, 120, 12), "no key": (190, 242, 30, 10), "ok": (360, 220, 50, 14)}
+# The template's height in dialog units: 239, and the capture key's row below.
+DIALOG_HEIGHT = 259
 # Wine's frame around a dialog's client area: borders and caption, in pixels.
 FRAME_SIDE, FRAME_TOP = 3, 22
 
 
 def start(desk, program, **settings):
+    # The whole file this version writes: the record, then the capture key's block.
     program.settings_path.write_bytes(harness.settings_bytes(
-        harness.win_path(program.folder), resetSequenceAtStart=0, **settings))
+        harness.win_path(program.folder), resetSequenceAtStart=0, **settings) + harness.key_block())
     program.start()
     program.main_window()
     return program.settings_path.read_bytes()
@@ -41,7 +45,7 @@ def click(desk, dialog, field):
     _, x, y, w, h = dialog
     left, top, width, height = FIELDS[field]
     sx = (w - 2 * FRAME_SIDE) / 414
-    sy = (h - FRAME_TOP - FRAME_SIDE) / 239
+    sy = (h - FRAME_TOP - FRAME_SIDE) / DIALOG_HEIGHT
     desk.xdotool("mousemove", round(x + FRAME_SIDE + (left + width / 2) * sx),
                  round(y + FRAME_TOP + (top + height / 2) * sy), "click", 1)
 

@@ -3,6 +3,8 @@
 // order with its identifier, class, text, rectangle and style.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -36,8 +38,9 @@ constexpr WORD kButtonClass = 0x0080, kEditClass = 0x0081, kStaticClass = 0x0082
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 struct Kind {
-    WORD windowClass;
+    WORD windowClass;  // a predefined class by ordinal, or 0 with className
     DWORD style;
+    const wchar_t* className = nullptr;
 };
 const Kind kOk{kButtonClass, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP};
 const Kind kPush{kButtonClass, kChild | BS_PUSHBUTTON | WS_TABSTOP};
@@ -50,6 +53,7 @@ const Kind kRadio{kButtonClass, kChild | BS_AUTORADIOBUTTON};
 const Kind kFrame{kStaticClass, kChild | SS_BLACKFRAME};
 const Kind kLabel{kStaticClass, kChild | SS_LEFT};
 const Kind kEdit{kEditClass, kChild | ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP};
+const Kind kHotKey{0, kChild | WS_BORDER | WS_TABSTOP, L"msctls_hotkey32"};
 
 struct ControlRow {
     int id;  // -1 for the controls without one
@@ -125,6 +129,10 @@ const ControlRow kControls[] = {
     {1045, kCheckLines, u8"範囲外ダブルクリックで\n自動的に範囲選択", 310, 135, 85, 20},
     {-1, kLabel, u8"ZELKOVAR", 320, 190, 35, 8},
     {1046, kLabel, u8"VER_0_00", 360, 190, 29, 8},
+    // The capture key's row below the groups.
+    {-1, kLabel, u8"キャプチャキー", 10, 243, 50, 8},
+    {1047, kHotKey, u8"", 65, 241, 120, 12},
+    {1048, kCheck, u8"なし", 190, 242, 30, 10},
 };
 
 // ---- DLGTEMPLATEEX, read by hand ----
@@ -260,7 +268,7 @@ TEST(SettingsDialogTemplate, DialogIsAModalPopupWithItsTitleFontAndSize) {
     EXPECT_EQ(d.style, static_cast<DWORD>(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU));
     EXPECT_EQ(d.exStyle, 0u);
     EXPECT_EQ(d.cx, 414);
-    EXPECT_EQ(d.cy, 239);
+    EXPECT_EQ(d.cy, 259) << "239 and the capture key's row";
     EXPECT_FALSE(d.menu.isText || d.menu.ordinal) << "no menu";
     EXPECT_FALSE(d.windowClass.isText || d.windowClass.ordinal) << "the dialog class";
     EXPECT_EQ(Utf8(d.title), reinterpret_cast<const char*>(u8"設定"));
@@ -281,8 +289,14 @@ TEST(SettingsDialogTemplate, ControlsInTabOrderWithTheirIdsClassesTextsRectangle
         SCOPED_TRACE(testing::Message() << "control " << i << " id " << want.id << " "
                                         << reinterpret_cast<const char*>(want.text));
         EXPECT_EQ(got.id, static_cast<DWORD>(want.id));
-        EXPECT_FALSE(got.windowClass.isText) << "predefined classes by ordinal";
-        EXPECT_EQ(got.windowClass.ordinal, want.kind.windowClass);
+        if (want.kind.className) {
+            // Stored as a text (windres upper-cases it; class names are compared without case).
+            EXPECT_TRUE(got.windowClass.isText);
+            EXPECT_EQ(lstrcmpiW(got.windowClass.text.c_str(), want.kind.className), 0);
+        } else {
+            EXPECT_FALSE(got.windowClass.isText) << "predefined classes by ordinal";
+            EXPECT_EQ(got.windowClass.ordinal, want.kind.windowClass);
+        }
         EXPECT_EQ(got.style, want.kind.style) << std::hex << got.style << " vs " << want.kind.style;
         EXPECT_EQ(got.exStyle, 0u);
         EXPECT_EQ(got.x, want.x);
@@ -300,6 +314,8 @@ TEST(SettingsDialogTemplate, ControlsInTabOrderWithTheirIdsClassesTextsRectangle
 INT_PTR CALLBACK Quiet(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 TEST(SettingsDialogTemplate, DialogManagerBuildsTheControlsWithTheirCp932Texts) {
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_HOTKEY_CLASS};
+    ASSERT_TRUE(InitCommonControlsEx(&classes)) << "the hot-key control's class";
     HWND dialog = CreateDialogParamA(Module(), MAKEINTRESOURCEA(129), nullptr, Quiet, 0);
     ASSERT_NE(dialog, nullptr);
     char caption[64] = {};

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -249,6 +251,76 @@ TEST(DialogBase, RunBindsTheObjectAndEndsWithTheButtonsCode) {
         ASSERT_EQ(d.commands.size(), 1u) << "a late command after the end reaches no object";
         EXPECT_EQ(d.commands.back(), row.endWith);
     }
+}
+
+TEST(DialogBase, AnOkThatIsNotAcceptedKeepsTheDialogOpen) {
+    struct Refusing : CountingDialog {
+        bool accept() override {
+            ++accepts;
+            // Refused once: the dialog must still be there for the second OK.
+            if (accepts == 1) PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return accepts > 1;
+        }
+        int accepts = 0;
+    } d;
+    EXPECT_EQ(d.runModal(Module()), 1);
+    EXPECT_EQ(d.accepts, 2);
+    EXPECT_EQ(d.ends, std::vector<bool>{true}) << "ended once, by the accepted OK";
+}
+
+HWND refusedDialog = nullptr;
+
+// Closes the refusal's message box once it is there, then presses the dialog's OK again.
+void CALLBACK AnswerRefusal(HWND, UINT, UINT_PTR id, DWORD) {
+    if (HWND box = FindWindowA("#32770", "ZELKOVAR")) {
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return;
+    }
+    KillTimer(nullptr, id);
+    EXPECT_EQ(SendDlgItemMessageA(refusedDialog, IDC_CAPTURE_KEY, HKM_GETHOTKEY, 0, 0), 0x082C) << "the old key shown again";
+    Ok(refusedDialog);
+}
+
+TEST(SettingsDialogRun, ANewCaptureKeyIsRegisteredAtOkAndARefusedOneKeepsTheDialogAndTheOldKey) {
+    // The hot-key control's word for Ctrl+Shift+Z (the control's own bits: Shift 1, Ctrl 2).
+    constexpr WPARAM kCtrlShiftZ = 0x035A;
+    std::vector<CaptureKey> asked;
+    bool refuse = true;
+    DrivenSettingsDialog d(nullptr, Record());
+    d.changeCaptureKey = [&](CaptureKey key, std::string& message) {
+        asked.push_back(key);
+        message = "refused";
+        return !refuse;
+    };
+    d.afterInit = [&](HWND w) {
+        EXPECT_EQ(SendDlgItemMessageA(w, IDC_CAPTURE_KEY, HKM_GETHOTKEY, 0, 0), 0x082C) << "Print Screen";
+        EXPECT_FALSE(IsChecked(w, IDC_CAPTURE_KEY_NONE));
+        SendDlgItemMessageA(w, IDC_CAPTURE_KEY, HKM_SETHOTKEY, kCtrlShiftZ, 0);
+        // The refusal's message box runs its own loop: the timer answers it, then OKs again.
+        refusedDialog = w;
+        SetTimer(nullptr, 0, 100, AnswerRefusal);
+        Ok(w);
+    };
+    // The first OK is refused (the box is answered), the second is taken with the key shown again.
+    EXPECT_EQ(d.runModal(Module()), 1);
+    ASSERT_EQ(asked.size(), 1u) << "the old key shown again is no change: no second registration";
+    EXPECT_EQ(asked[0], (CaptureKey{'Z', kModControl | kModShift}));
+    EXPECT_EQ(d.values.captureKey, kDefaultCaptureKey) << "the refused key is not taken";
+
+    // Accepted: the record takes the new key.
+    asked.clear();
+    refuse = false;
+    DrivenSettingsDialog again(nullptr, Record());
+    again.changeCaptureKey = d.changeCaptureKey;
+    again.afterInit = [&](HWND w) {
+        SendDlgItemMessageA(w, IDC_CAPTURE_KEY, HKM_SETHOTKEY, kCtrlShiftZ, 0);
+        Ok(w);
+    };
+    EXPECT_EQ(again.runModal(Module()), 1);
+    ASSERT_EQ(asked.size(), 1u);
+    Settings record = Record();
+    EXPECT_TRUE(TakeDialogResult(1, again.values, record));
+    EXPECT_EQ(record.captureKey, (CaptureKey{'Z', kModControl | kModShift}));
 }
 
 TEST(DialogBase, TwoDialogsEachTalkToTheirOwnObject) {
