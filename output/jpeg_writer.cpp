@@ -80,6 +80,9 @@ struct Capture {
     std::uint16_t* dcCodes = nullptr;
     int blocksPerMcu = 0, lumaBlocks = 0;
     int lastDc[kComponents] = {};
+    // The AC scans' symbol counts but for their EOB runs, taken while the blocks are: the luma's
+    // two bands, each chroma's, and a last one for the MCU padding that no AC scan codes.
+    long acCounts[5][256] = {};
     std::uint16_t quant[2][64] = {};  // natural order
     bool quantUsed[2] = {};
     JOCTET sink[4096];  // the discarded stream of the capturing pass
@@ -149,7 +152,10 @@ struct Range {
 // non-zero coefficients as bits in zigzag order. The codes are looked up here, where few registers
 // are live, rather than in the AC scans' loops, which run twice (statistics and output) and which
 // the 32-bit build's seven registers already spill. range takes in the block's AC values.
-std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range) {
+// The AC symbols of each band (zigzag 1 .. split - 1 and split .. 63) but the EOB runs, which
+// depend on the blocks after this one, are counted in low and high: the walk over the values is
+// here anyway, and the tables' counting then needs only the blocks' bits.
+std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, long* lowBand, long* highBand, int split) {
     // The non-zero coefficients in natural order, rows 0-3 and rows 4-7: 32-bit halves, which the
     // 32-bit build looks up byte by byte without 64-bit shifts.
     std::uint32_t low = 0, high = 0;
@@ -182,7 +188,17 @@ std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range) {
         m |= kZigzagBits.bits[row][(low >> (row * 8)) & 0xFF] | kZigzagBits.bits[row + 4][(high >> (row * 8)) & 0xFF];
     std::uint16_t* o = out;
     // Out of range, the index still stays within the table; outOfRange drops the blocks anyway.
-    ForEachBit(m & ~std::uint64_t(1), [&](int k) { *o++ = kMagnitudes.e[unsigned(src[kNatural[k]] + 1024) & 2047]; });
+    int next = 1;  // the first coefficient after the last one coded
+    long* counts = lowBand;
+    ForEachBit(m & ~std::uint64_t(1), [&](int k) {
+        const std::uint16_t e = kMagnitudes.e[unsigned(src[kNatural[k]] + 1024) & 2047];
+        *o++ = e;
+        if (k >= split && next <= split) next = split, counts = highBand;  // the band's run starts anew
+        int r = k - next;
+        for (; r > 15; r -= 16) ++counts[0xF0];
+        ++counts[r << 4 | (e & 15)];
+        next = k + 1;
+    });
     out = o;
     return m;
 }
@@ -206,11 +222,17 @@ boolean TakeMcu(j_compress_ptr cinfo, JBLOCKROW* data) {
         std::uint64_t* const masks = p.masks;
         std::uint32_t* const starts = p.starts;
         int lastDc = c.lastDc[ci];
+        // As kScans splits the bands.
+        long* const low = ci == 0 ? c.acCounts[0] : c.acCounts[ci + 1];
+        long* const high = ci == 0 ? c.acCounts[1] : low;
+        const int split = ci == 0 ? 6 : 64;
         for (int y = 0; y < v; ++y) {
             const std::size_t row = std::size_t(my * v + y) * wide + std::size_t(mx * h);
+            const bool rowCoded = my * v + y < p.realHigh;
             for (int x = 0; x < h; ++x, ++b) {
+                const bool coded = rowCoded && mx * h + x < p.realWide;
                 starts[row + x] = std::uint32_t(out - values);
-                masks[row + x] = TakeBlock(data[b][0], out, range);
+                masks[row + x] = TakeBlock(data[b][0], out, range, coded ? low : c.acCounts[4], coded ? high : c.acCounts[4], split);
                 const int dc = data[b][0][0], diff = dc - lastDc;
                 lastDc = dc;
                 const int n = std::bit_width(unsigned(diff < 0 ? -diff : diff));
@@ -718,15 +740,45 @@ void WriteTable(Writer& w, int tableClass, int id, const Huffman& h) {
 
 constexpr int kScanCount = int(sizeof kScans / sizeof kScans[0]);
 
+// Adds an AC scan's EOB runs to its counts, as AcScan makes them, from the blocks' bits alone.
+void CountEndsOfBands(const Plane& p, int ss, int se, long* counts) {
+    const std::uint64_t band = (se == 63 ? ~std::uint64_t(0) : (std::uint64_t(1) << (se + 1)) - 1) & ~((std::uint64_t(1) << ss) - 1);
+    const auto flush = [&](unsigned run) { ++counts[(std::bit_width(run) - 1) << 4]; };
+    unsigned run = 0;
+    for (int by = 0; by < p.realHigh; ++by) {
+        const std::uint64_t* masks = p.masks + std::size_t(by) * std::size_t(p.wide);
+        for (int bx = 0; bx < p.realWide; ++bx) {
+            const std::uint64_t m = masks[bx] & band;
+            if (m) {
+                if (run) flush(run), run = 0;
+                // The band ends in an EOB unless its last coefficient is coded.
+                if (!(m >> se & 1) && ++run == 0x7FFF) flush(run), run = 0;
+            } else if (++run == 0x7FFF) {
+                flush(run), run = 0;
+            }
+        }
+    }
+    if (run) flush(run);
+}
+
 // Every scan's tables (two for the DC scan, one for each other), optimal for the symbols of all its
 // blocks: tables from a sample of the rows cost 1-3 % of the file, for a sixth of the encode's time.
-// A symbol that does not occur gets no code.
+// The AC symbols were counted as the blocks were taken; their EOB runs are counted here. A symbol
+// that does not occur gets no code.
 void MakeTables(const Capture& c, Huffman* tables) {
     for (int i = 0; i < kScanCount; ++i) {
-        Counter counter;
-        const bool dc = kScans[i].component < 0;
-        RunScan(c, kScans[i], 1, counter);
-        for (int t = 0; t < (dc ? 2 : 1); ++t) BuildHuffman(counter.counts[t], tables[i * 2 + t]);
+        const Scan& s = kScans[i];
+        if (s.component < 0) {
+            Counter counter;
+            RunScan(c, s, 1, counter);
+            for (int t = 0; t < 2; ++t) BuildHuffman(counter.counts[t], tables[i * 2 + t]);
+            continue;
+        }
+        long counts[256];
+        const int band = s.component == 0 ? (s.ss == 1 ? 0 : 1) : s.component + 1;
+        std::copy(c.acCounts[band], c.acCounts[band] + 256, counts);
+        CountEndsOfBands(c.plane[s.component], s.ss, s.se, counts);
+        BuildHuffman(counts, tables[i * 2]);
     }
 }
 
