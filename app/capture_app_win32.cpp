@@ -66,6 +66,7 @@ bool CaptureApp::Init() {
 bool CaptureApp::OnIdle() {
     screenView.selection.advancePhase();
     widgets.tick();
+    WatchCaptureKeyRelease();
     screenView.invalidateOverlays();
     return true;
 }

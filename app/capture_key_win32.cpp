@@ -36,13 +36,22 @@ private:
     int& depth_;
 };
 
+// A key held down repeats: without this, holding the key a moment too long in fixed mode saves a
+// file for every repeat. Systems before Windows 7 refuse the bit; they get the key as it is.
+bool RegisterRepeatless(HWND window, int id, CaptureKey key) {
+    constexpr UINT kModNoRepeat = 0x4000;
+    if (RegisterHotKey(window, id, key.modifiers | kModNoRepeat, key.virtualKey)) return true;
+    if (GetLastError() != ERROR_INVALID_PARAMETER) return false;
+    return RegisterHotKey(window, id, key.modifiers, key.virtualKey) != FALSE;
+}
+
 }  // namespace
 
 bool CaptureApp::RegisterCaptureKey(CaptureKey key, unsigned long& error) {
     error = 0;
     if (key == registeredKey_) return true;
     const int next = registeredId_ == kCaptureKeyIds[0] ? kCaptureKeyIds[1] : kCaptureKeyIds[0];
-    if (!key.none() && !RegisterHotKey(window, next, key.modifiers, key.virtualKey)) {
+    if (!key.none() && !RegisterRepeatless(window, next, key)) {
         error = GetLastError();
         return false;
     }
@@ -86,7 +95,17 @@ void CaptureApp::RestoreToFront() {
     SetForegroundWindow(window);
 }
 
+void CaptureApp::WatchCaptureKeyRelease() {
+    if (captureKeyHeld_ && !(GetAsyncKeyState(static_cast<int>(registeredKey_.virtualKey)) & 0x8000))
+        captureKeyHeld_ = false;
+}
+
 void CaptureApp::OnCaptureKey() {
+    if (captureKeyHeld_) {
+        WatchCaptureKeyRelease();
+        if (captureKeyHeld_) return;
+    }
+    captureKeyHeld_ = true;
     // A modal window of the program disables the window it belongs to.
     switch (CaptureKeyAction(fixedWindow, PutAway(), !IsWindowEnabled(window))) {
     case CaptureKeyUse::Nothing: break;
