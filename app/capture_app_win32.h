@@ -87,6 +87,8 @@ public:
     // from the task bar; in fixed mode the region is saved from the live screen without taking
     // the focus, and the ring flashes; with the view up, nothing.
     void OnCaptureKey();
+    // In fixed mode, after a save or copy: the ring flashes for a moment.
+    void SignalFixedCapture();
     // The idle tick: a capture key seen up again ends its hold.
     void WatchCaptureKeyRelease();
     // A second start asks for the window: back when it is put away, else nothing.

@@ -113,10 +113,7 @@ void CaptureApp::OnCaptureKey() {
     case CaptureKeyUse::SaveLive:
         // The save keeps out of the focus (it only moves the window between bands), so the
         // program the user works in keeps its menus and hover states; the ring tells it happened.
-        if (SaveCommand(false)) {
-            screenView.selection.flash(kSaveFlashTicks);
-            screenView.invalidateFrame();
-        }
+        SaveCommand(false);
         break;
     }
 }

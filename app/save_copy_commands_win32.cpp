@@ -38,6 +38,14 @@ bool CaptureApp::TellIfNothingSelected() {
     return true;
 }
 
+void CaptureApp::SignalFixedCapture() {
+    // The fixed window shows no labels: the ring itself says that a save or copy happened, also
+    // when it came from the capture key while another program has the focus.
+    if (!fixedWindow) return;
+    screenView.selection.flash(kSaveFlashTicks);
+    screenView.invalidateFrame();
+}
+
 bool CaptureApp::SaveCommand(bool saveAs) {
     if (!imageSaver.settings()) return false;
     if (TellIfNothingSelected()) return false;
@@ -68,6 +76,7 @@ bool CaptureApp::SaveCommand(bool saveAs) {
     }
 
     if (saved && imageSaver.hooks.showNotice) imageSaver.hooks.showNotice(imageSaver.savedNotice().c_str());
+    if (saved) SignalFixedCapture();
     if (failed) ShowMessage(SaveMessageText(imageSaver).c_str());
     if (imageSaver.hooks.refreshMenuChecks) imageSaver.hooks.refreshMenuChecks();
     PlaceInBand(window, true);
@@ -94,6 +103,7 @@ void CaptureApp::CopyCommand(bool reduced) {
     } else {
         widgets.showNotice(StringText(reduced ? IDS_COPIED_REDUCED : IDS_COPIED));
         screenView.invalidateOverlays();
+        SignalFixedCapture();
     }
     // Minimize itself stays put in fixed-window mode, where the frame is meant to stay.
     if (settings.minimizeAfterCopy) Minimize();

@@ -18,7 +18,7 @@ from test_saving import DRAG, REGION, save_folder, select, written
 
 PRINT_SCREEN = 0x2C
 MOD_CONTROL, MOD_SHIFT = 0x2, 0x4
-FLASH = (0, 176, 80)  # the fixed ring's colour for a moment after a save by the key
+from test_fixed_mode import FLASH
 ICONIC, HIDDEN = 4, 5  # poke state
 OTHER = "zel-other"
 

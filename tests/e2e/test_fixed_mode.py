@@ -14,6 +14,7 @@ from test_saving import DRAG, REGION, clipboard_image, save_folder, select, writ
 from test_selecting import PATTERNS
 
 RED, WHITE = (255, 102, 102), (255, 255, 255)  # fixedFrameColor 0x6666FF and its white stripes
+FLASH = (0, 176, 80)  # the ring's colour for a moment after a save or copy
 FRAME_WIDTH = 2
 MINIMIZE_COMMAND = 40003
 # First run's buttons in fixed mode: 0, 3, 6, 11 and minimize (18); settings (17) and exit (19) go.
@@ -131,6 +132,9 @@ def test_fixed_mode_shows_the_live_desktop_saves_and_copies_it_and_minimize_leav
     _, image = clipboard_image(desk, lambda d: struct.unpack_from("<H", d, 28)[0] == 24)
     assert differing_pixels(image.convert("RGB"), new.crop(REGION)) == 0, "the copy is not the live desktop"
     assert differing_pixels(image.convert("RGB"), old.crop(REGION)) > 0
+    # No label shows in fixed mode: the ring flashes instead.
+    wait_for("the ring's flash after the copy", lambda: any(
+        desk.screenshot().getpixel(p) == FLASH for p in ring_pixels()), timeout=5, interval=0.02)
     time.sleep(0.5)
     assert full_screen_shown(desk), "the copy minimized in fixed mode"
 
