@@ -15,13 +15,15 @@ bool FlushToDisk(std::FILE* f);
 // the disk. On failure both stay as they were.
 bool MoveFileOver(const char* from, const char* to);
 
-// A new file opened for binary writing; null when anything has the name already (or it cannot be
-// created), so an existing file is never touched.
-std::FILE* CreateNewFile(const char* path);
+// Renames `from` to `to` when nothing has that name; no wait for the disk. On failure (also
+// when `to` exists) both stay as they were.
+bool MoveFileToNewName(const char* from, const char* to);
 
 // The system's code for why the last call failed (GetLastError on Windows, errno elsewhere; 0 for
 // none), and putting one back: clean-up after a failure must not hide its reason.
 unsigned long LastSystemError();
 void SetLastSystemError(unsigned long code);
+// The code for a full disk (ERROR_DISK_FULL, ENOSPC).
+unsigned long DiskFullError();
 
 }  // namespace zel

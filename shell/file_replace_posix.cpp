@@ -16,16 +16,19 @@ bool MoveFileOver(const char* from, const char* to) {
     return std::rename(from, to) == 0;
 }
 
-std::FILE* CreateNewFile(const char* path) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    std::FILE* f = fdopen(fd, "wb");
-    if (!f) close(fd);
-    return f;
+bool MoveFileToNewName(const char* from, const char* to) {
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a second link refuses an existing name just the same.
+    if (link(from, to) != 0) return false;
+    unlink(from);
+    return true;
 }
 
 unsigned long LastSystemError() { return static_cast<unsigned long>(errno); }
 
 void SetLastSystemError(unsigned long code) { errno = static_cast<int>(code); }
+
+unsigned long DiskFullError() { return ENOSPC; }
 
 }  // namespace zel

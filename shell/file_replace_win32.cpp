@@ -1,8 +1,6 @@
 #include "shell/file_replace.h"
 
-#include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 namespace zel {
@@ -17,16 +15,15 @@ bool MoveFileOver(const char* from, const char* to) {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-std::FILE* CreateNewFile(const char* path) {
-    const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd < 0) return nullptr;
-    std::FILE* f = _fdopen(fd, "wb");
-    if (!f) _close(fd);
-    return f;
+bool MoveFileToNewName(const char* from, const char* to) {
+    // Without MOVEFILE_REPLACE_EXISTING an existing `to` is refused (ERROR_ALREADY_EXISTS).
+    return MoveFileExA(from, to, 0) != 0;
 }
 
 unsigned long LastSystemError() { return GetLastError(); }
 
 void SetLastSystemError(unsigned long code) { SetLastError(code); }
+
+unsigned long DiskFullError() { return ERROR_DISK_FULL; }
 
 }  // namespace zel
