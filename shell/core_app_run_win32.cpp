@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "shell/core_app_win32.h"
+#include "shell/gdi_census_win32.h"
 #include "shell/gdi_owner_win32.h"
 #include "shell/handler_boundary.h"
 #include "shell/loop_timer.h"
@@ -26,7 +27,9 @@ LRESULT CALLBACK ShellWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     if (message == WM_CREATE && !app->window) app->window = window;
     if (message == WM_DESTROY) PostQuitMessage(0);
     static const UINT ownedHandlesMessage = RegisterWindowMessageA(kOwnedHandlesMessage);
-    if (message == ownedHandlesMessage) return wParam ? ownedHandleCounts.user : ownedHandleCounts.gdi;
+    // wParam 0: the owners' GDI objects, 1: their menus and icons, 2: every live GDI object.
+    if (message == ownedHandlesMessage)
+        return wParam == 2 ? CountLiveGdiObjects() : wParam ? ownedHandleCounts.user : ownedHandleCounts.gdi;
     // Every handler runs inside the boundary; one that threw counts as not handled.
     bool handled = false;
     if (RunGuarded([&] { handled = app->WindowProc(window, message, wParam, lParam); }) && handled) return 0;
