@@ -67,16 +67,17 @@ def window_boxes(desk, *names, border=2):
 
 
 class Desk:
-    def __init__(self, poke=None, width=WIDTH, height=HEIGHT, registry=()):
+    def __init__(self, poke=None, width=WIDTH, height=HEIGHT, registry=(), depth=24):
         """`registry`: `wine reg add` argument lists applied to the prefix before Wine's desktop
-        starts (settings such as the display's DPI are read when it starts)."""
+        starts (settings such as the display's DPI are read when it starts); `depth`: the X
+        screen's bits per pixel (16 gives a 5-6-5 display)."""
         self.poke_exe = poke
         self.width, self.height = width, height
         self.tmp = Path(tempfile.mkdtemp(prefix="zel-e2e-"))
         self.procs = []
         rfd, wfd = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{width}x{height}x{depth}", "-nolisten", "tcp"],
             pass_fds=(wfd,), stderr=subprocess.DEVNULL)
         os.close(wfd)
         with os.fdopen(rfd) as f:
