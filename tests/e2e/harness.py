@@ -72,7 +72,7 @@ class Desk:
         starts (settings such as the display's DPI are read when it starts); `depth`: the X
         screen's bits per pixel (16 gives a 5-6-5 display)."""
         self.poke_exe = poke
-        self.width, self.height = width, height
+        self.width, self.height, self.depth = width, height, depth
         self.tmp = Path(tempfile.mkdtemp(prefix="zel-e2e-"))
         self.procs = []
         rfd, wfd = os.pipe()

@@ -1,5 +1,5 @@
-"""On a 16-bit (5-6-5) display the frozen view is the desktop exactly, pixel for pixel, and a save
-holds the same colours. (Wine makes a 16-bit compatible bitmap 5-5-5; painting through one lost
+"""On a 16-bit display (5-6-5, and 5-5-5) the frozen view is the desktop exactly, pixel for pixel,
+and a save holds the same colours. (Wine makes a 16-bit compatible bitmap 5-5-5; painting through one lost
 green's lowest bit, up to 4 levels of green.) Screens are compared as the X server holds them,
 read by ImageMagick's import."""
 import io
@@ -13,9 +13,9 @@ from harness import differing_pixels, wait_for
 from test_saving import DRAG, REGION, save_folder, select, start, written
 
 
-@pytest.fixture
-def desk16(request):
-    d = harness.Desk(poke=request.config.getoption("--poke"), depth=16)
+@pytest.fixture(params=[16, 15])
+def low_depth_desk(request):
+    d = harness.Desk(poke=request.config.getoption("--poke"), depth=request.param)
     try:
         yield d
     finally:
@@ -39,13 +39,14 @@ def to_565(image):
     return [(r >> 3, g >> 2, b >> 3) for r, g, b in image.convert("RGB").getdata()]
 
 
-def test_the_frozen_view_and_a_save_on_a_565_display_are_the_desktop_exactly(desk16, exe):
-    desk = desk16
+def test_the_frozen_view_and_a_save_on_a_16_bit_display_are_the_desktop_exactly(low_depth_desk, exe):
+    desk = low_depth_desk
     desk.show_picture_nowait(0)
-    # The picture's gradients in 5-6-5: (nearly) every level of green is on the screen, odd ones too.
     wait_for("the picture on the root", lambda: desk.screenshot().getpixel((1150, 650)) != (0, 0, 0))
     desktop = settled_screen(desk)
-    assert len({g for _, g, _ in to_565(desktop)}) >= 60
+    # The picture's gradients in 5-6-5: (nearly) every level of green is on the screen, odd ones too.
+    if desk.depth == 16:
+        assert len({g for _, g, _ in to_565(desktop)}) >= 60
     program = harness.Program(desk, exe)
     folder = save_folder(desk)
     program.settings_path.write_bytes(harness.settings_bytes(
