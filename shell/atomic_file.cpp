@@ -50,8 +50,8 @@ AtomicFile::AtomicFile(const char* path, Durability durability) {
     if (temporary_.empty()) return;
     path_ = path;
     replacing_ = durability == Durability::kAlways;
-    // "wb" also truncates a temporary file that a crash left behind.
-    file_ = std::fopen(temporary_.c_str(), "wb");
+    // Truncates a temporary file that a crash left behind.
+    file_ = OpenForReplace(temporary_.c_str());
     // Opening over a leftover sets "already exists" on Windows: no reason for a later failure.
     if (file_) SetLastSystemError(0);
 }
@@ -84,37 +84,38 @@ bool AtomicFile::commit(bool ok) {
         discard();
         return false;
     }
+    SetLastSystemError(0);
     if (std::fflush(file_) != 0 || std::ferror(file_)) {
         ExplainStreamError();
         discard();
         return false;
     }
-    if (replacing_ && !FlushToDisk(file_)) {
-        discard();
-        return false;
-    }
-    SetLastSystemError(0);
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
+    // The file takes the name while it is open: the rename by handle is the cheap one on Windows.
     bool placed = false;
-    if (!closed) {
-        ExplainStreamError();
-    } else if (replacing_) {
-        placed = MoveFileOver(temporary_.c_str(), path_.c_str());
-    } else if (MoveFileToNewName(temporary_.c_str(), path_.c_str())) {
+    if (replacing_) {
+        placed = FlushToDisk(file_) && MoveOpenFile(file_, temporary_.c_str(), path_.c_str(), true);
+    } else if (MoveOpenFile(file_, temporary_.c_str(), path_.c_str(), false)) {
         placed = true;
     } else if (EntryExists(path_.c_str())) {
         // The name was taken: asking first would cost every new name a look-up (a scan of the
         // whole folder under Wine). A file that is replaced waits for the disk first.
         replacing_ = true;
-        std::FILE* again = std::fopen(temporary_.c_str(), "r+b");
-        placed = again && FlushToDisk(again);
-        if (again) placed = std::fclose(again) == 0 && placed;
-        placed = placed && MoveFileOver(temporary_.c_str(), path_.c_str());
+        placed = FlushToDisk(file_) && MoveOpenFile(file_, temporary_.c_str(), path_.c_str(), true);
     }
     if (!placed) {
+        discard();
+        return false;
+    }
+    if (replacing_) FlushToDisk(file_);  // the rename, too, where the system keeps it with the file
+    SetLastSystemError(0);
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed) {
+        // The bytes of a new name may not all be there: no file rather than a torn one. (One that
+        // replaced a file reached the disk before.)
+        ExplainStreamError();
         const unsigned long reason = LastSystemError();
-        std::remove(temporary_.c_str());
+        if (!replacing_) std::remove(path_.c_str());
         SetLastSystemError(reason);
         return false;
     }

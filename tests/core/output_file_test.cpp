@@ -119,7 +119,8 @@ TEST_F(ImageFileTest, UntilTheCommitTheNameHoldsNothingOrTheOldFile) {
         } else {
             EXPECT_FALSE(fs::exists(target));
         }
-        EXPECT_EQ(Read(ImageFile::TemporaryPath(target.c_str())), "a whole new image");
+        // (Only its size: on Windows it is open with DELETE access, which keeps other readers out.)
+        EXPECT_EQ(fs::file_size(ImageFile::TemporaryPath(target.c_str())), 17u);
         ASSERT_TRUE(file.commit(true));
         EXPECT_EQ(Read(target), "a whole new image");
         EXPECT_TRUE(OnlyTargetLeft());
