@@ -223,8 +223,7 @@ void ImageSaver::removeLeftovers(const char* path) {
     char folder[kPathSize], name[kPathSize];
     SplitPath(path, folder, name);
     const std::string key = std::string(folder) + '\n' + settings_->sequenceName;
-    if (key == sweptFolder_ || !services.listFolder) return;
-    sweptFolder_ = key;
+    if (!services.listFolder || !swept_.insert(key).second) return;
     for (const std::string& entry : services.listFolder(folder)) {
         if (!IsLeftoverOfSave(entry.c_str(), settings_->sequenceName)) continue;
         const std::string leftover = folder + entry;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -150,7 +151,8 @@ private:
     bool setFullPath(const char* path);
     bool writeTo(ImageBuffer& image, const char* path);
     // Removes what a killed save left in the folder of path, once per folder and base name in a
-    // run (while the program runs, a failed write removes its own temporary file).
+    // run (while the program runs, a failed write removes its own temporary file), so a folder of
+    // thousands of images is read once, not at every change between two folders.
     void removeLeftovers(const char* path);
 
     Settings* settings_ = nullptr;
@@ -163,7 +165,7 @@ private:
     char message_[kMessageSize] = {};
     char nextName_[kPathSize] = {};
     Failure failure_;
-    std::string sweptFolder_;
+    std::set<std::string> swept_;
 };
 
 }  // namespace zel

@@ -463,6 +463,9 @@ TEST_F(SaveToDisk, TemporaryFilesLeftByAKilledSaveTakeNoNumberAndGo) {
     std::ofstream(other + "/img0002.jp~") << "half";
     ASSERT_TRUE(saver.saveChosen(image, (other + "/chosen.png").c_str(), kFilterIndexPng));
     EXPECT_FALSE(fs::exists(other + "/img0002.jp~"));
+    // Back in the first folder: not read again.
+    ASSERT_TRUE(saver.saveChosen(image, path("again.png").c_str(), kFilterIndexPng));
+    EXPECT_TRUE(fs::exists(path("img0009.pn~")));
 }
 
 // Paths of 255 to 259 bytes: the longest the system takes is 259 (MAX_PATH with its terminator).
