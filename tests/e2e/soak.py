@@ -92,7 +92,7 @@ def check_files(folder, expected):
     """Problems with the saved files: every number 0..len(expected)-1 once, in its format (`expected`
     holds (extension, kind, run of the driver) for the driver's saves, None for those by hand),
     decoded whole, the driver's at one size in each of its runs (its first drag after an input
-    cycle starts beside a selection, and the program's drag threshold then takes a pixel less)."""
+    cycle, made while another selection is there, comes out a pixel smaller each way)."""
     problems = []
     files = sorted(p for p in folder.iterdir() if p.name.startswith(NAME))
     by_number = {}
