@@ -60,6 +60,10 @@ bool CaptureApp::SaveCommand(bool saveAs) {
     // The long-use run's proof build: one bitmap per save in an owner that is never destroyed.
     (void)new OwnedBitmap(CreateBitmap(256, 256, 1, 32, nullptr));
 #endif
+#ifdef ZEL_SOAK_LEAK_UNOWNED
+    // The other proof build: a region, a brush and a DC per save that no owner ever sees.
+    (void)CreateRectRgn(0, 0, 8, 8), (void)CreateSolidBrush(RGB(1, 2, 3)), (void)CreateCompatibleDC(nullptr);
+#endif
 
     bool saved = false;
     bool failed = false;

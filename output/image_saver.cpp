@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <new>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace zel {
@@ -48,7 +49,34 @@ bool EntryExists(const char* path) {
 
 bool WriteImage(ImageBuffer& image, const char* path, FormatCode code) { return image.write(path, code); }
 
+std::vector<std::string> ListFolder(const char* folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(*folder ? folder : ".");
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    return names;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 }  // namespace
+
+bool IsLeftoverOfSave(const char* fileName, const char* sequenceName) {
+    // Names compare as the file system does on Windows: ASCII letters without case.
+    std::size_t i = 0;
+    for (; sequenceName[i]; ++i)
+        if (AsciiLower(fileName[i]) != AsciiLower(sequenceName[i])) return false;
+    const std::size_t digits = i;
+    while (fileName[i] >= '0' && fileName[i] <= '9') ++i;
+    if (i == digits || fileName[i] != '.') return false;
+    const char* ext = fileName + i + 1;
+    for (const char* temporary : {"bm~", "pn~", "jp~"}) {
+        if (AsciiLower(ext[0]) == temporary[0] && AsciiLower(ext[1]) == temporary[1] && ext[2] == '~' && !ext[3])
+            return true;
+    }
+    return false;
+}
 
 void SplitPath(const char* path, char* folder, char* name) {
     std::size_t cut = 0;  // bytes of the folder part
@@ -79,6 +107,7 @@ bool SequenceNameStaysInFolder(const char* name) {
 ImageSaver::ImageSaver() {
     services.fileExists = EntryExists;
     services.writeImage = WriteImage;
+    services.listFolder = ListFolder;
 }
 
 void ImageSaver::clearFilters() {
@@ -206,12 +235,25 @@ FormatCode ImageSaver::formatForFilterIndex(int index) const {
     }
 }
 
+void ImageSaver::removeLeftovers(const char* path) {
+    char folder[kPathSize], name[kPathSize];
+    SplitPath(path, folder, name);
+    const std::string key = std::string(folder) + '\n' + settings_->sequenceName;
+    if (!services.listFolder || !swept_.insert(key).second) return;
+    for (const std::string& entry : services.listFolder(folder)) {
+        if (!IsLeftoverOfSave(entry.c_str(), settings_->sequenceName)) continue;
+        const std::string leftover = folder + entry;
+        if (leftover.size() < kPathSize) std::remove(leftover.c_str());
+    }
+}
+
 bool ImageSaver::writeTo(ImageBuffer& image, const char* path) {
     // The last saved file changes only when a file was written: the open commands and the notice
     // must not point at a file that is not there.
     bool written = false;
     Failure failure{path, FailureReason::PathTooLong};
     if (std::strlen(path) < kPathSize) {
+        removeLeftovers(path);
         // A 4K screen reduced to 256 colours needs a lot of memory at once; running out fails
         // this save, not the program.
         SetLastSystemError(0);

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "settings/format_code.h"
 #include "output/image_buffer.h"
@@ -39,6 +41,11 @@ inline constexpr int kTextSaveFailed = IDS_SAVE_FAILED;
 inline constexpr int kTextSequenceLimit = IDS_SEQUENCE_LIMIT;  // %d limit
 inline constexpr int kTextSaved = IDS_SAVED;  // %s file name
 
+// Whether a file name is what a save killed in the middle left of a sequential image: the base
+// name, digits, a dot and the start of an image extension with '~' for its last letter (see
+// AtomicFile::TemporaryPath). Such a file is never an image, and it takes no number.
+bool IsLeftoverOfSave(const char* fileName, const char* sequenceName);
+
 // Splits an ANSI (code page 932) path after its last '\' or '/', or after a drive "X:": folder =
 // drive and directory with the separator, name = the rest. A trail byte 0x5C of a double-byte
 // character is not a separator. Both buffers hold kPathSize bytes; longer parts are cut.
@@ -66,6 +73,9 @@ public:
         std::function<std::string(int id)> loadString;
         // Converts and writes the image; defaults to ImageBuffer::write.
         std::function<bool(ImageBuffer& image, const char* path, FormatCode code)> writeImage;
+        // The names in a folder (ending in a separator); defaults to the C library's directory
+        // reading, which takes ANSI paths on both systems.
+        std::function<std::vector<std::string>(const char* folder)> listFolder;
     };
     // Parts of other layers the save calls when set: the saved notice and the check marks.
     struct Hooks {
@@ -147,6 +157,10 @@ private:
     // Takes path as the last saved file and splits it; paths too long for the buffer are refused.
     bool setFullPath(const char* path);
     bool writeTo(ImageBuffer& image, const char* path);
+    // Removes what a killed save left in the folder of path, once per folder and base name in a
+    // run (while the program runs, a failed write removes its own temporary file), so a folder of
+    // thousands of images is read once, not at every change between two folders.
+    void removeLeftovers(const char* path);
 
     Settings* settings_ = nullptr;
     char filter_[kFilterSize] = {};
@@ -158,6 +172,7 @@ private:
     char message_[kMessageSize] = {};
     char nextName_[kPathSize] = {};
     Failure failure_;
+    std::set<std::string> swept_;
 };
 
 }  // namespace zel

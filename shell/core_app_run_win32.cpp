@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "shell/core_app_win32.h"
+#include "shell/gdi_census_win32.h"
 #include "shell/gdi_owner_win32.h"
 #include "shell/handler_boundary.h"
 #include "shell/window_base_win32.h"
@@ -27,7 +28,9 @@ LRESULT CoreApp::Frame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE && !app_.window) app_.window = window();
     if (message == WM_DESTROY) PostQuitMessage(0);
     static const UINT ownedHandlesMessage = RegisterWindowMessageA(kOwnedHandlesMessage);
-    if (message == ownedHandlesMessage) return wParam ? ownedHandleCounts.user : ownedHandleCounts.gdi;
+    // wParam 0: the owners' GDI objects, 1: their menus and icons, 2: every live GDI object.
+    if (message == ownedHandlesMessage)
+        return wParam == 2 ? CountLiveGdiObjects() : wParam ? ownedHandleCounts.user : ownedHandleCounts.gdi;
     // A handler that threw counts as not handled (the window base gives it the default handling).
     if (app_.WindowProc(window(), message, wParam, lParam)) return 0;
     return WindowBase::OnMessage(message, wParam, lParam);

@@ -191,7 +191,15 @@ bool CoreApp::CreateBackBuffer(int width, int height, int origin, bool deviceInd
     BITMAPINFOHEADER info{};
     void* bits = nullptr;
     OwnedBitmap bitmap;
-    if (deviceIndependent) {
+    // Wine makes a 16-bit compatible bitmap 5-5-5 whatever the display's masks: on a 5-6-5 display
+    // every paint through it would lose green's lowest bit. Below 24 bits the surface is therefore
+    // a 32-bit section (the snapshot's format), and only the copy to the window converts.
+    const bool display16 = !deviceIndependent && GetDeviceCaps(screen.get(), BITSPIXEL) < 24;
+    if (display16) {
+        InitBitmapInfoHeader(&info, nullptr, width, height, 32);
+        bitmap.reset(CreateDIBSection(screen.get(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits,
+                                      nullptr, 0));
+    } else if (deviceIndependent) {
         InitBitmapInfoHeader(&info, nullptr, width, height, 24);
         bitmap.reset(CreateDIBSection(screen.get(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits,
                                       nullptr, 0));

@@ -7,25 +7,27 @@
 
 namespace zel {
 
+std::FILE* OpenForReplace(const char* path) { return std::fopen(path, "wb"); }
+
 bool FlushToDisk(std::FILE* f) {
     return fsync(fileno(f)) == 0;
 }
 
-bool MoveFileOver(const char* from, const char* to) {
-    // rename() replaces `to` atomically within one file system.
-    return std::rename(from, to) == 0;
-}
-
-std::FILE* CreateNewFile(const char* path) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    std::FILE* f = fdopen(fd, "wb");
-    if (!f) close(fd);
-    return f;
+bool MoveOpenFile(std::FILE*, const char* from, const char* to, bool replace) {
+    // rename() replaces `to` atomically within one file system; an open file may be renamed.
+    if (replace) return std::rename(from, to) == 0;
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a second link refuses an existing name just the same.
+    if (link(from, to) != 0) return false;
+    unlink(from);
+    return true;
 }
 
 unsigned long LastSystemError() { return static_cast<unsigned long>(errno); }
 
 void SetLastSystemError(unsigned long code) { errno = static_cast<int>(code); }
+
+unsigned long DiskFullError() { return ENOSPC; }
 
 }  // namespace zel

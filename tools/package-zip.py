@@ -3,6 +3,11 @@
 texts of the libraries linked into the program. The same inputs give the same bytes: every entry
 has the time of SOURCE_DATE_EPOCH, fixed attributes and a fixed place.
 
+Entry names are for the extractors of Japanese Windows, which read the header's name in the system's
+code page and ignore the UTF-8 flag (Windows 7 and 8): each name is stored in cp932 without that
+flag, with Info-ZIP's Unicode path field (0x7075) holding the UTF-8 name for extractors that read
+it (Info-ZIP's unzip, 7-Zip, Windows 10's own).
+
 Texts are for Notepad on any Windows: CRLF line ends; the Japanese guide in cp932; other texts
 that are not plain ASCII (the English guide names the Japanese menus) in UTF-8 with a byte order
 mark.
@@ -10,9 +15,11 @@ mark.
 import argparse
 import os
 import re
+import struct
 import sys
 import time
 import zipfile
+import zlib
 from pathlib import Path
 
 MINGW = Path("/usr/i686-w64-mingw32")
@@ -73,10 +80,24 @@ def text_bytes(text, encoding=None):
     return data if data.isascii() else b"\xef\xbb\xbf" + data
 
 
+class Cp932Entry(zipfile.ZipInfo):
+    """An entry whose header name is in cp932, never flagged as UTF-8."""
+
+    def _encodeFilenameFlags(self):
+        return self.filename.encode("cp932"), self.flag_bits & ~0x800
+
+
+def unicode_path_field(name):
+    """Info-ZIP's Unicode path extra field: version 1, the CRC-32 of the header's name, the UTF-8 name."""
+    header, utf8 = name.encode("cp932"), name.encode("utf-8")
+    return struct.pack("<HHBI", 0x7075, 5 + len(utf8), 1, zlib.crc32(header)) + utf8
+
+
 def entry(name, epoch, directory=False, executable=False):
-    info = zipfile.ZipInfo(name, time.gmtime(epoch)[:6])
-    # Fixed Unix modes (and the DOS directory bit), the same on every build machine. A DOS host
-    # would make Info-ZIP's unzip read the UTF-8 names as OEM text despite their flag.
+    info = Cp932Entry(name, time.gmtime(epoch)[:6])
+    if not name.isascii():
+        info.extra = unicode_path_field(name)
+    # Fixed Unix modes (and the DOS directory bit), the same on every build machine.
     info.create_system = 3
     info.external_attr = (0o40755 << 16) | 0x10 if directory else (0o100755 if executable else 0o100644) << 16
     info.compress_type = zipfile.ZIP_STORED if directory else zipfile.ZIP_DEFLATED

@@ -475,6 +475,49 @@ TEST_F(SaveToDisk, RunningOutOfMemoryInTheConversionFailsTheSaveNotTheProgram) {
     EXPECT_TRUE(files().empty());
 }
 
+TEST(LeftoverOfSave, IsTheTemporaryNameOfASequentialImageOnly) {
+    struct Row { const char* name; bool leftover; };
+    const Row rows[] = {
+        {"img0084.bm~", true}, {"img0012.pn~", true}, {"img0211.jp~", true}, {"IMG7.BM~", true},
+        {"img0084.bmp", false}, {"img0084.png", false},      // images
+        {"img.bm~", false}, {"img00a1.bm~", false},           // no number, not only digits
+        {"shot0001.bm~", false}, {"img0001.gi~", false},      // another base name, not an image
+        {"img0001.bm~~", false}, {"img0001.bmp~", false}, {"zel_setting.bi~", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(IsLeftoverOfSave(row.name, "img"), row.leftover);
+    }
+}
+
+// What a killed save left: a temporary file of the number it was writing. The next save into the
+// folder takes that number (it holds no image) and clears every such leftover, whatever its type.
+TEST_F(SaveToDisk, TemporaryFilesLeftByAKilledSaveTakeNoNumberAndGo) {
+    touch("img0000.bmp");
+    touch("img0001.bm~", std::string(4096, 'x'));
+    touch("img0003.pn~");
+    touch("img0007.jp~");
+    touch("notes.bm~");  // not ours
+    settings.sequenceNumber = 0;
+    ASSERT_TRUE(saver.saveSequential(image));
+    EXPECT_STREQ(saver.fileNamePart(), "img0001.bmp");
+    EXPECT_EQ(files(), (std::vector<std::string>{"img0000.bmp", "img0001.bmp", "notes.bm~"}));
+    EXPECT_EQ(fs::file_size(path("img0001.bmp")), 14u + 40u + 3u * 16u);
+
+    // A Save As into the folder clears them too (once a run per folder: none come back meanwhile).
+    touch("img0009.pn~");
+    ASSERT_TRUE(saver.saveChosen(image, path("chosen.png").c_str(), kFilterIndexPng));
+    EXPECT_TRUE(fs::exists(path("img0009.pn~"))) << "swept once for this folder already";
+    const std::string other = path("other");
+    fs::create_directories(other);
+    std::ofstream(other + "/img0002.jp~") << "half";
+    ASSERT_TRUE(saver.saveChosen(image, (other + "/chosen.png").c_str(), kFilterIndexPng));
+    EXPECT_FALSE(fs::exists(other + "/img0002.jp~"));
+    // Back in the first folder: not read again.
+    ASSERT_TRUE(saver.saveChosen(image, path("again.png").c_str(), kFilterIndexPng));
+    EXPECT_TRUE(fs::exists(path("img0009.pn~")));
+}
+
 // Paths of 255 to 259 bytes: the longest the system takes is 259 (MAX_PATH with its terminator).
 // The temporary name must not be longer than the target, or every such save fails.
 TEST_F(SaveToDisk, PathsUpToTheSystemLimitSaveAndLeaveOnlyTheImage) {

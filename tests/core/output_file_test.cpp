@@ -7,6 +7,7 @@
 #include <string>
 
 #include "output/image_file.h"
+#include "shell/file_replace.h"
 
 namespace zel {
 namespace {
@@ -100,6 +101,42 @@ TEST_F(ImageFileTest, OnlyReplacingAnExistingFileWaitsForTheDisk) {
         ASSERT_TRUE(file.commit(true));
         EXPECT_TRUE(file.waitsForDisk());
     }
+}
+
+// A program killed in the middle of a save (no destructor, no commit) leaves what it wrote so far:
+// that must never be under the image's name, new or replaced.
+TEST_F(ImageFileTest, UntilTheCommitTheNameHoldsNothingOrTheOldFile) {
+    struct Row { const char* name; const char* before; };
+    for (const Row& row : {Row{"new name", nullptr}, Row{"replacing", "old image"}}) {
+        SCOPED_TRACE(row.name);
+        fs::remove(target);
+        if (row.before) Put(row.before);
+        ImageFile file(target.c_str());
+        ASSERT_TRUE(file.write("a whole new image", 17));
+        std::fflush(file.get());
+        if (row.before) {
+            EXPECT_EQ(Read(target), row.before);
+        } else {
+            EXPECT_FALSE(fs::exists(target));
+        }
+        // (Only its size: on Windows it is open with DELETE access, which keeps other readers out.)
+        EXPECT_EQ(fs::file_size(ImageFile::TemporaryPath(target.c_str())), 17u);
+        ASSERT_TRUE(file.commit(true));
+        EXPECT_EQ(Read(target), "a whole new image");
+        EXPECT_TRUE(OnlyTargetLeft());
+    }
+}
+
+// A new name does not ask first whether the name is free (under Wine every look-up of a missing
+// name reads the whole folder); finding it taken, it waits for the disk before replacing.
+TEST_F(ImageFileTest, ANameTakenDuringTheWriteIsReplacedOnlyAfterWaitingForTheDisk) {
+    ImageFile file(target.c_str());
+    ASSERT_TRUE(file.write("ours", 4));
+    Put("someone else's");
+    EXPECT_TRUE(file.commit(true));
+    EXPECT_TRUE(file.waitsForDisk());
+    EXPECT_EQ(Read(target), "ours");
+    EXPECT_TRUE(OnlyTargetLeft());
 }
 
 TEST_F(ImageFileTest, AMissingFolderOrNoNameIsRefused) {

@@ -69,11 +69,12 @@ def window_boxes(desk, *names, border=2):
 
 
 class Desk:
-    def __init__(self, poke=None, width=WIDTH, height=HEIGHT, registry=()):
+    def __init__(self, poke=None, width=WIDTH, height=HEIGHT, registry=(), depth=24):
         """`registry`: `wine reg add` argument lists applied to the prefix before Wine's desktop
-        starts (settings such as the display's DPI are read when it starts)."""
+        starts (settings such as the display's DPI are read when it starts); `depth`: the X
+        screen's bits per pixel (16 gives a 5-6-5 display)."""
         self.poke_exe = poke
-        self.width, self.height = width, height
+        self.width, self.height, self.depth = width, height, depth
         self.tmp = Path(tempfile.mkdtemp(prefix="zel-e2e-"))
         self.procs = []
         rfd, wfd = os.pipe()
@@ -118,7 +119,7 @@ class Desk:
 
     def _server_command(self, fd):
         """The X server that writes its display number to `fd` once it takes connections."""
-        return ["Xvfb", "-displayfd", str(fd), "-screen", "0", f"{self.width}x{self.height}x24", "-nolisten", "tcp"]
+        return ["Xvfb", "-displayfd", str(fd), "-screen", "0", f"{self.width}x{self.height}x{self.depth}", "-nolisten", "tcp"]
 
     def _server_failure(self):
         return f"exit code {self.xserver.poll()}"

@@ -1,16 +1,21 @@
 """The long-use run: one zelkovar.exe under Wine driven through many cycles of restore, drag, save
 (rotating through every format), both copies and minimize by soak_driver.exe, which samples the
-program's memory and its GDI and USER object counts. tools/soak runs 10,000 cycles; test_soak.py a
-short form of the same check.
+program's memory and its GDI and USER object counts; and every `by_hand` cycles one cycle of real
+X input (xdotool) through the paths users take: a drag, the tool panel's buttons, the popup menu
+and a command chosen in it, fixed mode on with saves and a copy and off again, Save As with a
+typed name, a Save As that fails and its message box, the settings dialog opened and OK'd.
+tools/soak runs 10,000 cycles; test_soak.py a short form of the same check.
 
 Growth is judged from the sample at `baseline` (start-up and first-use caches settled) to the last:
-the object counts may not grow at all, the private bytes by no more than MEMORY_SLACK (the heap
-keeps a little of what it was handed back). Every file written must decode and the numbers must run
-from 0 without gaps.
+the object counts (the owners' GDI and USER counts, and every live GDI object from the program's
+handle table, which also sees handles made outside an owner) may not grow at all, the private
+bytes by no more than MEMORY_SLACK (the heap keeps a little of what it was handed back). Every
+file written must decode and the numbers must run from 0 without gaps.
 """
 import argparse
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -19,6 +24,8 @@ from PIL import Image
 sys.path.insert(0, str(Path(__file__).parent))
 
 import harness  # noqa: E402
+from harness import wait_for  # noqa: E402
+from test_menu import HIGHLIGHT, ROWS, Layout, content_box, panel_at  # noqa: E402
 
 MEMORY_SLACK = 1 << 20
 # The rotation of soak_driver.c: extension and kind (see file_kind) for each format in turn.
@@ -26,6 +33,14 @@ FORMATS = [("bmp", "24 bit"), ("bmp", "16 bit 565"), ("bmp", "16 bit 555"), ("bm
            ("png", "colour type 2"), ("png", "colour type 3"),
            ("jpg", "JPEG"), ("jpg", "JPEG"), ("jpg", "JPEG"), ("jpg", "JPEG")]
 NAME = "soak"
+TYPED = "typed"  # Save As names of the input cycles, in a folder of their own
+WM_LBUTTONUP = 0x202
+# The selection the input cycles draw, far from the driver's (a press near its edge would drag
+# that), and its tool panel (panelCorner 3: under its bottom left).
+HAND_DRAG = [(560, 420), (660, 480), (759, 549)]
+PANEL_LEFT, PANEL_TOP, PITCH, ICON = 561, 550, 28, 24
+NORMAL_BUTTONS = [0, 3, 6, 11, 17, 19]  # BMP, PNG, JPEG saves; copy; settings; exit
+FIXED_BUTTONS = [0, 3, 6, 11, 18]       # ... minimize instead of settings and exit
 
 
 def file_kind(data):
@@ -48,9 +63,10 @@ def parse_samples(text):
     rows = []
     for line in text.splitlines():
         parts = line.split()
-        if len(parts) == 7 and parts[0] == "sample":
+        if len(parts) == 8 and parts[0] == "sample":
             cycle, ws, private, gdi, user = map(int, parts[1:6])
-            rows.append(dict(cycle=cycle, working_set=ws, private=private, gdi=gdi, user=user, source=parts[6]))
+            rows.append(dict(cycle=cycle, working_set=ws, private=private, gdi=gdi, user=user, source=parts[6],
+                             live_gdi=int(parts[7])))
     return rows
 
 
@@ -61,9 +77,10 @@ def growth(rows, baseline):
     if not start or start is end:
         return [f"no samples after cycle {baseline} to compare"]
     found = []
-    for key in ("gdi", "user"):
+    for key, what in (("gdi", "GDI objects of the owners"), ("live_gdi", "live GDI objects"),
+                      ("user", "USER objects of the owners")):
         if end[key] > start[key]:
-            found.append(f"{key.upper()} objects grew from {start[key]} at cycle {start['cycle']} "
+            found.append(f"{what} grew from {start[key]} at cycle {start['cycle']} "
                          f"to {end[key]} at cycle {end['cycle']}")
     if end["private"] - start["private"] > MEMORY_SLACK:
         found.append(f"private bytes grew by {end['private'] - start['private']} from cycle {start['cycle']} "
@@ -71,12 +88,15 @@ def growth(rows, baseline):
     return found
 
 
-def check_files(folder, cycles):
-    """Problems with the saved files: every number 0..cycles-1 once, in its format, decoded whole."""
+def check_files(folder, expected):
+    """Problems with the saved files: every number 0..len(expected)-1 once, in its format (`expected`
+    holds (extension, kind, run of the driver) for the driver's saves, None for those by hand),
+    decoded whole, the driver's at one size in each of its runs (its first drag after an input
+    cycle, made while another selection is there, comes out a pixel smaller each way)."""
     problems = []
     files = sorted(p for p in folder.iterdir() if p.name.startswith(NAME))
     by_number = {}
-    size = None
+    sizes = {}
     for path in files:
         stem, dot, ext = path.name.partition(".")
         digits = stem[len(NAME):]
@@ -84,24 +104,25 @@ def check_files(folder, cycles):
             problems.append(f"unexpected file {path.name}")
             continue
         by_number.setdefault(int(digits), []).append(path)
-    missing = [n for n in range(cycles) if n not in by_number]
+    missing = [n for n in range(len(expected)) if n not in by_number]
     if missing:
         problems.append(f"{len(missing)} numbers missing, first {missing[:5]}")
-    extra = sorted(n for n in by_number if n >= cycles or len(by_number[n]) > 1)
+    extra = sorted(n for n in by_number if n >= len(expected) or len(by_number[n]) > 1)
     if extra:
         problems.append(f"numbers beyond the run or written twice: {extra[:5]}")
     for number, paths in sorted(by_number.items()):
         path = paths[0]
-        ext, kind = FORMATS[number % len(FORMATS)]
+        want = expected[number] if number < len(expected) else None
         try:
             found = file_kind(path.read_bytes())
-            if path.suffix[1:] != ext or found != kind:
-                problems.append(f"{path.name}: {found}, expected {ext} {kind}")
+            if want and (path.suffix[1:] != want[0] or found != want[1]):
+                problems.append(f"{path.name}: {found}, expected {want[0]} {want[1]}")
             with Image.open(path) as image:
                 image.load()
-                size = size or image.size
-                if image.size != size:
-                    problems.append(f"{path.name}: size {image.size}, the others {size}")
+                if want:
+                    size = sizes.setdefault(want[2], image.size)
+                    if image.size != size:
+                        problems.append(f"{path.name}: size {image.size}, the others of its run {size}")
         except Exception as error:  # a torn or unreadable file
             problems.append(f"{path.name} does not decode: {error}")
         if len(problems) > 20:
@@ -109,40 +130,186 @@ def check_files(folder, cycles):
     return problems
 
 
+def check_typed(folder, count):
+    """The Save As files of the input cycles: one each, whole."""
+    names = sorted(p.name for p in folder.iterdir() if p.is_file())
+    want = [f"{TYPED}{i:05d}.png" for i in range(count)]
+    problems = [] if names == want else [f"Save As files {names[:5]}..., expected {want[:5]}..."]
+    for name in names:
+        try:
+            with Image.open(folder / name) as image:
+                image.load()
+        except Exception as error:
+            problems.append(f"{name} does not decode: {error}")
+    return problems
+
+
 def table(rows):
-    lines = [f"{'cycle':>6} {'working set':>12} {'private':>10} {'GDI':>5} {'USER':>5}  counted by"]
+    lines = [f"{'cycle':>6} {'working set':>12} {'private':>10} {'GDI':>5} {'USER':>5} {'live GDI':>9}  counted by"]
     for r in rows:
-        lines.append(f"{r['cycle']:>6} {r['working_set']:>12} {r['private']:>10} {r['gdi']:>5} {r['user']:>5}  {r['source']}")
+        lines.append(f"{r['cycle']:>6} {r['working_set']:>12} {r['private']:>10} {r['gdi']:>5} {r['user']:>5} "
+                     f"{r['live_gdi']:>9}  {r['source']}, table")
     return "\n".join(lines)
 
 
-def run(exe, driver, cycles, every, baseline, out=print):
-    """Runs the soak; returns (rows, problems)."""
-    desk = harness.Desk()
+class ByHand:
+    """The input cycles: real X input through xdotool, as a user gives it."""
+
+    def __init__(self, desk, program, saved, typed):
+        self.desk, self.program, self.saved, self.typed = desk, program, saved, typed
+        self.count = 0
+        # A folder where the temporary file of "blocked.png" would go: the system refuses the save.
+        (typed / "blocked.pn~").mkdir()
+
+    def click(self, x, y, button=1):
+        self.desk.xdotool("mousemove", x, y, "click", button)
+
+    def button(self, buttons, index):
+        return PANEL_LEFT + PITCH * buttons.index(index) + ICON // 2, PANEL_TOP + ICON // 2
+
+    def saved_file(self, number, ext=None):
+        def whole():
+            for p in ([self.saved / f"{NAME}{number:05d}.{ext}"] if ext else self.saved.glob(f"{NAME}{number:05d}.*")):
+                try:
+                    with Image.open(p) as image:
+                        image.load()
+                    return p
+                except Exception:
+                    continue
+            return None
+        return wait_for(f"{NAME}{number:05d}", whole, timeout=30)
+
+    def shown(self):
+        return [w for w in self.desk.windows("ZELKOVAR") if (w[3], w[4]) == (self.desk.width, self.desk.height)]
+
+    def menu_command(self, row):
+        """A right click opens the program's menu; `row` of ROWS is chosen with the pointer."""
+        px, py = 700, 150
+        self.click(px, py, 3)
+        shot = panel_at(self.desk, px, py)
+        x, y, right, bottom = content_box(shot, px, py)
+        rows = sum(1 for r in ROWS if r)
+        separators = len(ROWS) - rows
+        # The panel's height: margin 4, the rows, 8 a separator, 2 of frame.
+        layout = Layout(px, py, ROWS, round((bottom - y - 4 - 8 * separators - 2) / rows))
+        mx, my = layout.middle(row)
+        self.desk.xdotool("mousemove", mx, my)
+        # The hovered row's fill, right of its texts.
+        wait_for(f"menu row {row} highlighted", lambda: self.desk.screenshot().getpixel((right - 6, my)) == HIGHLIGHT)
+        self.desk.xdotool("click", 1)
+        under = self.desk.picture(0).getpixel((px, py))
+        wait_for("the menu to close", lambda: self.desk.screenshot().getpixel((px, py)) == under)
+
+    def save_as(self, name):
+        self.desk.key("ctrl+shift+s")
+        _, x, y, w, h = self.desk.dialog("名前を付けて保存")
+        self.desk.xdotool("mousemove", x + w // 2, y + h // 2)
+        self.desk.key("ctrl+a")
+        self.desk.xdotool("type", "--delay", 10, harness.win_path(self.typed) + name)
+        self.desk.key("Return")
+
+    def cycle(self, number):
+        """One input cycle; saves take `number` on. Returns what it saved under numbers (None each)."""
+        desk = self.desk
+        assert desk.poke("tray", WM_LBUTTONUP) == 0  # restore, as the tray icon's click
+        main = wait_for("the window back", self.shown)[0]
+        desk.xdotool("windowfocus", main[0])
+        (x0, y0), (x1, y1), (x2, y2) = HAND_DRAG
+        desk.xdotool("mousemove", x0, y0, "mousedown", 1, "mousemove", x1, y1, "mousemove", x2, y2, "mouseup", 1)
+        # The panel's BMP save, then the popup menu's copy.
+        self.click(*self.button(NORMAL_BUTTONS, 0))
+        self.saved_file(number, "bmp")
+        self.menu_command(ROWS.index(("コピー", "Ctrl+C")))
+        # Fixed mode: the panel's PNG save and copy, a save by key (pointer on the panel, which
+        # the window's shape keeps), then the panel's minimize leaves the mode.
+        desk.xdotool("mousemove", *self.button(NORMAL_BUTTONS, 0))
+        desk.key("ctrl+f")
+        ring_x = HAND_DRAG[0][0] - 1
+        wait_for("the fixed window's ring", lambda: (255, 102, 102) in [
+            desk.screenshot().getpixel((ring_x, y)) for y in range(HAND_DRAG[0][1] + 4, HAND_DRAG[0][1] + 12)])
+        self.click(*self.button(FIXED_BUTTONS, 3))
+        self.saved_file(number + 1, "png")
+        self.click(*self.button(FIXED_BUTTONS, 11))
+        desk.key("ctrl+s")
+        self.saved_file(number + 2, "png")
+        self.click(*self.button(FIXED_BUTTONS, 18))
+        wait_for("the window to go away", lambda: not self.shown() and self.program.running(), timeout=10)
+        assert desk.poke("tray", WM_LBUTTONUP) == 0
+        main = wait_for("the window back", self.shown)[0]
+        desk.xdotool("windowfocus", main[0])
+        # Save As with a typed name (the PNG filter of the current format adds .png); one that fails.
+        name = f"{TYPED}{self.count:05d}"
+        self.save_as(name)
+        wait_for(name, lambda: (self.typed / (name + ".png")).exists() and self.loads(self.typed / (name + ".png")),
+                 timeout=30)
+        wait_for("the window back", self.shown)
+        self.save_as("blocked")
+        self.program.notice()
+        desk.key("Return")
+        wait_for("the message box to close", lambda: self.program.no_notice(settle=0.1), timeout=10)
+        # The settings dialog from the panel, OK'd: the save folder is bound again (the Save As
+        # took the folder part elsewhere).
+        self.click(*self.button(NORMAL_BUTTONS, 17))
+        _, x, y, w, h = desk.dialog("設定")
+        desk.xdotool("mousemove", x + w // 2, y + 12)
+        desk.key("Return")
+        wait_for("the settings dialog to close", lambda: not desk.windows("設定"))
+        self.count += 1
+        return [None, None, None]
+
+    @staticmethod
+    def loads(path):
+        try:
+            with Image.open(path) as image:
+                image.load()
+            return True
+        except Exception:
+            return False
+
+
+def run(exe, driver, cycles, every, baseline, by_hand=0, out=print):
+    """Runs the soak, with an input cycle after every `by_hand` driver cycles (0: none); returns
+    (rows, problems)."""
+    desk = harness.Desk(poke=str(Path(driver).with_name("poke.exe")))
     try:
         # A picture under the selection: on the bare desktop it is one black colour, whose 8-bit BMP
         # (one palette entry, black) Pillow reads as greyscale, and the encoders would have no work.
         desk.show_picture(0)
         program = harness.Program(desk, exe)
-        saved = program.folder / "saved"
+        saved, typed = program.folder / "saved", program.folder / "typed"
         saved.mkdir()
+        typed.mkdir()
         program.settings_path.write_bytes(harness.settings_bytes(
-            harness.win_path(saved), sequenceName=NAME, sequenceDigits=5, minimizeAfterCopy=0))
+            harness.win_path(saved), sequenceName=NAME, sequenceDigits=5, minimizeAfterCopy=0,
+            resetSequenceAtStart=0, toolPanelShown=1, panelCorner=3))
         program.start()
         program.main_window()
+        hand = ByHand(desk, program, saved, typed)
         started = time.monotonic()
-        r = subprocess.run(["wine", str(driver), str(cycles), str(every)], env=desk.env, capture_output=True,
-                           text=True)
+        rows, problems, expected = [], [], []
+        first = 1
+        while first <= cycles and not problems:
+            last = min(cycles, (first // by_hand + 1) * by_hand) if by_hand else cycles
+            r = subprocess.run(["wine", str(driver), str(first), str(last), str(every)], env=desk.env,
+                               capture_output=True, text=True)
+            rows += parse_samples(r.stdout)
+            expected += [FORMATS[(c - 1) % len(FORMATS)] + (first,) for c in range(first, last + 1)]
+            if r.returncode != 0:
+                problems.append(f"the driver stopped ({r.returncode}) in cycles {first}-{last}: {r.stderr.strip()}")
+            elif by_hand and last < cycles:
+                try:
+                    expected += hand.cycle(len(expected))
+                except AssertionError as error:
+                    shot = Path(tempfile.gettempdir()) / "zel-soak-by-hand.png"
+                    desk.screenshot().save(shot)
+                    problems.append(f"input cycle after cycle {last}: {error} (screen: {shot})")
+            first = last + 1
         seconds = time.monotonic() - started
-        rows = parse_samples(r.stdout)
         out(table(rows))
-        out(f"{cycles} cycles in {seconds:.0f} s")
-        problems = []
-        if r.returncode != 0:
-            problems.append(f"the driver stopped ({r.returncode}): {r.stderr.strip()}")
+        out(f"{cycles} cycles ({hand.count} of them by hand as well) in {seconds:.0f} s")
         problems += growth(rows, baseline)
         if not problems:
-            problems += check_files(saved, cycles)
+            problems += check_files(saved, expected) + check_typed(typed, hand.count)
         if program.running():
             desk.key("Escape")
         return rows, problems
@@ -157,8 +324,10 @@ def main():
     parser.add_argument("--cycles", type=int, default=10000)
     parser.add_argument("--every", type=int, default=500)
     parser.add_argument("--baseline", type=int, default=1000)
+    parser.add_argument("--by-hand", type=int, default=200, help="an input cycle after every N cycles (0: none)")
     args = parser.parse_args()
-    _, problems = run(Path(args.exe).resolve(), Path(args.driver).resolve(), args.cycles, args.every, args.baseline)
+    _, problems = run(Path(args.exe).resolve(), Path(args.driver).resolve(), args.cycles, args.every, args.baseline,
+                      args.by_hand)
     for p in problems:
         print("FAIL:", p)
     print("no growth, every file complete and numbered without gaps" if not problems else "soak FAILED")

@@ -1,13 +1,16 @@
 /* Drives the running program's window through its own paths, fast, for the long-use run:
- *   soak_driver CYCLES EVERY
- * One cycle: restore (the tray icon's left click), a drag of the selection, the next format of the
- * rotation and a sequential save, both copies, minimize. Sent, not posted, so each step has run
- * when the next one starts. Every EVERY cycles (and after cycle 1) it prints one line
- *   sample CYCLE WORKING_SET PRIVATE_BYTES GDI USER SOURCE
+ *   soak_driver FIRST LAST EVERY
+ * Cycles FIRST to LAST; one cycle: restore (the tray icon's left click), a drag of the selection
+ * (the first cycle of a run draws it anew), the next format of the rotation and a sequential
+ * save, both copies, minimize. Sent, not posted, so each step has run when the next one starts.
+ * Every EVERY cycles (and after cycle 1) it prints one line
+ *   sample CYCLE WORKING_SET PRIVATE_BYTES GDI USER SOURCE LIVE_GDI
  * with the program's memory in bytes and its GDI and USER object counts: the system's
  * (GetGuiResources, SOURCE "system") where it answers, else the program's handle owners
- * (SOURCE "owners"). Exits 0 after the last cycle; 1 when there is no window, 2 when the program
- * stopped answering (a message box waiting, for example), 3 when it did not minimize. */
+ * (SOURCE "owners"); LIVE_GDI is every GDI object of the program, whoever made it, counted from
+ * its handle table by the program itself (0 where the table cannot be walked so). Exits 0 after
+ * the last cycle; 1 when there is no window, 2 when the program stopped answering (a message box
+ * waiting, for example), 3 when it did not minimize. */
 #include <windows.h>
 #include <psapi.h>
 #include <stdio.h>
@@ -40,7 +43,7 @@ static void Mouse(UINT message, int x, int y, WPARAM keys) { Send(message, keys,
 
 static void Sample(int cycle, HANDLE process, UINT countsMessage) {
     PROCESS_MEMORY_COUNTERS memory;
-    DWORD gdi, user;
+    DWORD gdi, user, live;
     const char* source = "system";
     memset(&memory, 0, sizeof memory);
     memory.cb = sizeof memory;
@@ -53,30 +56,32 @@ static void Sample(int cycle, HANDLE process, UINT countsMessage) {
         user = (DWORD)Send(countsMessage, 1, 0);
         source = "owners";
     }
-    printf("sample %d %lu %lu %lu %lu %s\n", cycle, (unsigned long)memory.WorkingSetSize,
-           (unsigned long)memory.PagefileUsage, (unsigned long)gdi, (unsigned long)user, source);
+    live = (DWORD)Send(countsMessage, 2, 0);
+    printf("sample %d %lu %lu %lu %lu %s %lu\n", cycle, (unsigned long)memory.WorkingSetSize,
+           (unsigned long)memory.PagefileUsage, (unsigned long)gdi, (unsigned long)user, source, (unsigned long)live);
     fflush(stdout);
 }
 
 int main(int argc, char** argv) {
-    int cycles, every, cycle;
+    int first, last, every, cycle;
     DWORD pid = 0;
     HANDLE process;
     UINT countsMessage = RegisterWindowMessageA("ZELKOVAR.OwnedHandles");
     /* The selection: drawn once, then moved to and fro by its middle. */
     const int left = 200, top = 160, width = 96, height = 64;
-    if (argc < 3) return 1;
-    cycles = atoi(argv[1]);
-    every = atoi(argv[2]);
+    if (argc < 4) return 1;
+    first = atoi(argv[1]);
+    last = atoi(argv[2]);
+    every = atoi(argv[3]);
     window = FindWindowA("CORE", NULL);
     if (!window) return 1;
     GetWindowThreadProcessId(window, &pid);
     process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
 
-    for (cycle = 1; cycle <= cycles; ++cycle) {
+    for (cycle = first; cycle <= last; ++cycle) {
         int step, x, y, to;
         Send(TRAY_CALLBACK, 0, WM_LBUTTONUP);
-        if (cycle == 1) {
+        if (cycle == first) {
             Mouse(WM_LBUTTONDOWN, left, top, MK_LBUTTON);
             for (step = 1; step <= 4; ++step)
                 Mouse(WM_MOUSEMOVE, left + width * step / 4, top + height * step / 4, MK_LBUTTON);

@@ -27,7 +27,7 @@ def close_box(desk, program):
 
 def deny_by_folder(folder):
     """An image is being replaced, and its temporary file has the name of a folder: the system
-    refuses to open it. (A new name is written in place, with no temporary file.)"""
+    refuses to open it."""
     (folder / "img0000.bmp").write_bytes(b"old image")
     (folder / "img0000.bm~").mkdir()
     return "アクセスが拒否されました。"

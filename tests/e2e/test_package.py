@@ -9,6 +9,7 @@ import struct
 import subprocess
 import tempfile
 import zipfile
+import zlib
 from pathlib import Path
 
 import pytest
@@ -45,9 +46,41 @@ def package():
         yield build_package(Path(tmp) / "dist")
 
 
+def open_zip(path):
+    """The zip as Japanese Windows reads it: header names in cp932."""
+    return zipfile.ZipFile(path, metadata_encoding="cp932")
+
+
 def entries(path):
-    with zipfile.ZipFile(path) as z:
+    with open_zip(path) as z:
         return {i.filename: (z.read(i), i) for i in z.infolist()}
+
+
+def unicode_path_fields(extra):
+    """(version, name CRC-32, UTF-8 name) of each Info-ZIP Unicode path field (0x7075) in extra."""
+    fields, i = [], 0
+    while i + 4 <= len(extra):
+        tag, size = struct.unpack_from("<HH", extra, i)
+        if tag == 0x7075:
+            version, crc = struct.unpack_from("<BI", extra, i + 4)
+            fields.append((version, crc, extra[i + 9:i + 4 + size]))
+        i += 4 + size
+    return fields
+
+
+def test_info_zip_unzip_reads_the_japanese_name(package, tmp_path):
+    """An independent reader: Info-ZIP's unzip takes the name from the Unicode path field."""
+    unzip = shutil.which("unzip")
+    assert unzip, "unzip is installed by tools/setup"
+    env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    listing = subprocess.run([unzip, "-Z1", str(package)], env=env, capture_output=True, check=True).stdout
+    version, _ = project_version()
+    assert f"zelkovar-{version}/{JA_GUIDE}".encode("utf-8") in listing.splitlines(), listing
+    subprocess.run([unzip, "-q", str(package), "-d", str(tmp_path)], env=env, check=True)
+    with open_zip(package) as z:
+        for info in z.infolist():
+            if not info.is_dir():
+                assert (tmp_path / info.filename).read_bytes() == z.read(info), info.filename
 
 
 def test_two_builds_are_byte_identical(package, tmp_path):
@@ -70,9 +103,16 @@ def test_the_zip_holds_the_program_the_guides_and_the_licences_under_one_version
     assert sorted(files) == sorted([top, top + "licenses/", top + "zelkovar.exe", top + JA_GUIDE, top + "README.txt"]
                                    + [top + "licenses/" + n for n in ("zlib.txt", "libpng.txt", "libjpeg-turbo.txt", "libdeflate.txt",
                                                                       "mingw-w64.txt", "gcc-runtime.txt")])
-    # One time for every entry, and the UTF-8 flag on the Japanese name.
+    # One time for every entry. The Japanese name is cp932 in the header, not flagged as UTF-8
+    # (Windows 7 and 8 ignore the flag), with the UTF-8 name in Info-ZIP's Unicode path field.
     assert len({info.date_time for _, info in files.values()}) == 1
-    assert files[top + JA_GUIDE][1].flag_bits & 0x800
+    ja_info = files[top + JA_GUIDE][1]
+    assert not ja_info.flag_bits & 0x800
+    cp932 = (top + JA_GUIDE).encode("cp932")
+    assert unicode_path_fields(ja_info.extra) == [(1, zlib.crc32(cp932), (top + JA_GUIDE).encode("utf-8"))]
+    assert all(not unicode_path_fields(info.extra) for name, (_, info) in files.items() if name.isascii())
+    raw = package.read_bytes()
+    assert raw.count(cp932) == 2 and raw.count((top + JA_GUIDE).encode("utf-8")) == 2, "local and central headers"
 
     exe = pe.Pe(files[top + "zelkovar.exe"][0])
     assert exe.machine == 0x14C and exe.subsystem == 2, "32-bit x86, GUI"
@@ -123,7 +163,7 @@ def test_unpacked_into_a_japanese_folder_with_a_space_it_saves_copies_and_keeps_
     picture = desk.show_picture(0)
     # On the prefix's drive C:, where a user would unpack it.
     unpacked = desk.prefix / "drive_c" / "ゼルコバ 試験"
-    with zipfile.ZipFile(package) as z:
+    with open_zip(package) as z:
         z.extractall(unpacked)
     folder = next(unpacked.iterdir())
     folder_win = "C:\\ゼルコバ 試験\\" + folder.name + "\\"
