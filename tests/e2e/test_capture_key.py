@@ -126,6 +126,18 @@ def test_with_the_view_up_the_key_does_nothing(desk, program):
     quit_with_escape(desk, program)
 
 
+def start_fixed(desk, program, folder, **fields):
+    """The program started with its panel and without the magnifier, the region selected and fixed."""
+    program.settings_path.write_bytes(harness.settings_bytes(
+        harness.win_path(program.folder), saveFolder=harness.win_path(folder), toolPanelShown=1, magnifierShown=0,
+        **fields))
+    program.start()
+    desk.xdotool("windowfocus", program.main_window()[0])
+    select(desk, DRAG)
+    desk.key("ctrl+f")
+    wait_until("the ring", lambda: ring_problem(desk.screenshot()))
+
+
 def flash_seen(desk):
     px = desk.screenshot().load()
     return any(px[x, y] == FLASH for x, y in ring_pixels())
@@ -134,15 +146,7 @@ def flash_seen(desk):
 def test_in_fixed_mode_the_key_saves_the_live_region_and_leaves_the_focus_with_the_other_program(desk, program):
     desk.show_picture(0)
     folder = save_folder(desk)
-    program.settings_path.write_bytes(harness.settings_bytes(
-        harness.win_path(program.folder), saveFolder=harness.win_path(folder), resetSequenceAtStart=0,
-        toolPanelShown=1, magnifierShown=0, currentFormat=0x10, bmpDepth=0))
-    program.start()
-    main = program.main_window()
-    desk.xdotool("windowfocus", main[0])
-    select(desk, DRAG)
-    desk.key("ctrl+f")
-    wait_until("the ring", lambda: ring_problem(desk.screenshot()))
+    start_fixed(desk, program, folder, resetSequenceAtStart=0, currentFormat=0x10, bmpDepth=0)
 
     other = other_program(desk)
     focus(desk, other)
@@ -269,14 +273,7 @@ def test_a_second_start_brings_the_running_one_back_and_ends_with_status_0(desk,
 def test_a_second_start_leaves_the_fixed_window_alone(desk, program, exe):
     desk.show_picture(0)
     folder = save_folder(desk)
-    program.settings_path.write_bytes(harness.settings_bytes(
-        harness.win_path(program.folder), saveFolder=harness.win_path(folder), toolPanelShown=1, magnifierShown=0))
-    program.start()
-    main = program.main_window()
-    desk.xdotool("windowfocus", main[0])
-    select(desk, DRAG)
-    desk.key("ctrl+f")
-    wait_until("the ring", lambda: ring_problem(desk.screenshot()))
+    start_fixed(desk, program, folder)
     live = desk.show_picture(1)
     start_second(desk, program, exe)
     time.sleep(0.8)

@@ -156,6 +156,18 @@ def test_right_click_shows_the_menu_at_the_pointer_in_japanese_and_flips_at_the_
         "the same panel, left of and above the pointer"
 
 
+def open_format_submenu(desk, px, py, row_height):
+    """The menu opened by a right click at px, py and the format entry hovered, which opens its
+    submenu: the screenshot then, the menu's layout and width, and the submenu's corner."""
+    desk.xdotool("mousemove", px, py, "click", 3)
+    shot = panel_at(desk, px, py)
+    w = content_box(shot, px, py)[2] - px
+    layout = Layout(px, py, ROWS, row_height)
+    desk.xdotool("mousemove", *layout.middle(0))
+    sx, sy = px + w - 5, layout.top(0) - 4
+    return panel_at(desk, sx, sy), layout, w, sx, sy
+
+
 def test_format_submenu_choice_then_save_writes_an_8_bit_png_and_the_marks_move(desk, program):
     desk.show_picture(0)
     start(desk, program)
@@ -163,16 +175,9 @@ def test_format_submenu_choice_then_save_writes_an_8_bit_png_and_the_marks_move(
     row_height = rendered[0].height + 4
     desk.xdotool("mousemove", 430, 300, "mousedown", 1, "mousemove", 500, 340, "mousemove", 629, 419, "mouseup", 1)
 
-    px, py = 200, 150
-    desk.xdotool("mousemove", px, py, "click", 3)
-    shot = panel_at(desk, px, py)
-    w = content_box(shot, px, py)[2] - px
-    layout = Layout(px, py, ROWS, row_height)
-
     # Hovering the format entry highlights it and opens its submenu beside it, 5 pixels over it.
-    desk.xdotool("mousemove", *layout.middle(0))
-    sx, sy = px + w - 5, layout.top(0) - 4
-    shot = panel_at(desk, sx, sy)
+    px, py = 200, 150
+    shot, layout, w, sx, sy = open_format_submenu(desk, px, py, row_height)
     sub = Layout(sx, sy, FORMAT_ROWS, row_height)
     assert shot.getpixel((px + w - 10, layout.top(0) + 1)) == HIGHLIGHT
     assert same(shot, sub.label_at(0), rendered[1]), "Bitmap 形式"
@@ -236,13 +241,7 @@ def test_esc_closes_the_menu_and_its_submenu_and_a_key_command_closes_it_before_
     assert program.running(), "Esc in the menu ended the program"
 
     # With its submenu open too: both close, the frozen view and the selection stay.
-    desk.xdotool("mousemove", px, py, "click", 3)
-    shot = panel_at(desk, px, py)
-    w = content_box(shot, px, py)[2] - px
-    layout = Layout(px, py, ROWS, row_height)
-    desk.xdotool("mousemove", *layout.middle(0))
-    sx, sy = px + w - 5, layout.top(0) - 4
-    panel_at(desk, sx, sy)
+    _, _, _, sx, sy = open_format_submenu(desk, px, py, row_height)
     desk.key("Escape")
     wait_for("the menu and its submenu to close",
              lambda: closed() and desk.screenshot().getpixel((sx + 2, sy + 2)) == picture.getpixel((sx + 2, sy + 2)),
