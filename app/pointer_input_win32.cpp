@@ -142,6 +142,8 @@ void CaptureApp::OnKeyDown(WPARAM virtualKey) {
         break;
     case KeyAction::ToggleMagnifier:
         ToggleMagnifier();
+        // The same setting as the menu's 拡大表示: its mark must not tell the old state.
+        widgets.menuPanel.refreshMenuChecks(settings);
         screenView.invalidateOverlays();
         break;
     case KeyAction::None: break;

@@ -259,3 +259,21 @@ def test_esc_closes_the_menu_and_its_submenu_and_a_key_command_closes_it_before_
     # Without a menu, Esc ends the program as the first-run notice says.
     desk.key("Escape")
     assert program.wait_exit(20) == 0
+
+
+def test_space_moves_the_magnifier_mark_as_the_menu_entry_does(desk, program):
+    desk.show_picture(0)
+    start(desk, program)
+    row_height = render_texts(desk, ["拡大表示"])[0].height + 4
+    px, py = 200, 150
+    row = ROWS.index(("拡大表示", "Space"))
+    for shown in (True, False):
+        desk.xdotool("mousemove", px, py)
+        desk.key("space")
+        desk.xdotool("click", 3)
+        shot = panel_at(desk, px, py)
+        assert checked(shot, Layout(px, py, ROWS, row_height), row) == shown, "the mark after Space"
+        desk.key("Escape")
+        # Away from the pointer, where the magnifier may show.
+        wait_for("the menu to close", lambda: desk.screenshot().getpixel((px + 100, py + 200)) ==
+                 desk.picture(0).getpixel((px + 100, py + 200)), timeout=5)
