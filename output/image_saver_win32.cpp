@@ -44,7 +44,9 @@ bool ChooseSavePath(ImageSaver& saver, HWND owner, char (&chosen)[ImageSaver::kP
     dialog.nMaxFile = sizeof chosen;
     dialog.lpstrInitialDir = saver.folderPart();
     dialog.lpstrTitle = saver.title();
-    dialog.Flags = 0;  // no prompt before replacing a file
+    // An existing name is replaced only once the user said so: without the system's question a
+    // name picked from the list silently lost that file.
+    dialog.Flags = OFN_OVERWRITEPROMPT;
     dialog.lpstrDefExt = "";  // empty, not null: a name without extension gets the filter's
     if (!GetSaveFileNameA(&dialog)) return false;
     chosenFilterIndex = static_cast<int>(dialog.nFilterIndex);

@@ -176,6 +176,43 @@ def test_save_as_with_the_png_filter_and_a_name_without_extension(desk, program)
     assert s["sequenceNumber"] == 0, "a Save As does not use a number"
 
 
+def test_save_as_onto_an_existing_file_asks_first_and_no_keeps_it(desk, program):
+    picture = desk.show_picture(0)
+    folder = save_folder(desk)
+    old = folder / "shot.png"
+    old.write_bytes(b"an older image")
+    start(desk, program, folder, currentFormat=0x2C, pngDepth=0x00)
+    select(desk, DRAG)
+
+    def save_as_shot():
+        desk.key("ctrl+shift+s")
+        _, x, y, w, h = desk.dialog("名前を付けて保存", size=lambda w, h: w > 300)
+        desk.xdotool("mousemove", x + w // 2, y + h // 2)
+        desk.key("ctrl+a")
+        desk.xdotool("type", "--delay", 20, harness.win_path(folder) + "shot")
+        desk.key("Return")
+        # The system's own question, over the dialog: a small box of the same title.
+        _, x, y, w, h = desk.dialog("名前を付けて保存", size=lambda w, h: w < 600 and h < 250)
+        desk.xdotool("mousemove", x + w // 2, y + h // 2)
+
+    save_as_shot()
+    desk.key("n")  # いいえ: back in the dialog, which the user then leaves
+    time.sleep(0.5)
+    desk.key("Escape")
+    wait_for("the window back in front", lambda: program.main_window())
+    time.sleep(0.5)
+    assert old.read_bytes() == b"an older image", "Save As replaced a file without asking"
+
+    save_as_shot()
+    desk.key("y")  # はい: replaced
+    wait_for("the replaced image", lambda: old.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n")
+    png = written(old)
+    assert differing_pixels(Image.open(io.BytesIO(png)).convert("RGB"), picture.crop(REGION)) == 0
+    wait_for("the window back in front", lambda: program.main_window())
+    desk.key("Escape")
+    assert program.wait_exit(20) == 0
+
+
 def test_a_save_that_cannot_be_written_says_so_and_keeps_the_number(desk, program):
     desk.show_picture(0)
     folder = save_folder(desk)
