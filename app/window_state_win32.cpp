@@ -172,8 +172,16 @@ void CaptureApp::OnTrayNotify(LPARAM event) {
         break;
     case WM_RBUTTONUP: {
         POINT p;
-        if (GetCursorPos(&p))
-            TrackPopupMenu(GetSubMenu(widgets.menu(), 1), TPM_RIGHTBUTTON, p.x, p.y, 0, window, nullptr);
+        if (!GetCursorPos(&p)) break;
+        // A menu whose owner is not in front never hears Esc or a click elsewhere, and stays up;
+        // the posted null message lets the next opening close properly too (KB135788). Being put
+        // in front gives the hidden window the focus, which must not bring it back.
+        const bool guard = focusGuard;
+        focusGuard = true;
+        SetForegroundWindow(window);
+        TrackPopupMenu(GetSubMenu(widgets.menu(), 1), TPM_RIGHTBUTTON, p.x, p.y, 0, window, nullptr);
+        PostMessageA(window, WM_NULL, 0, 0);
+        focusGuard = guard;
         break;
     }
     default: break;

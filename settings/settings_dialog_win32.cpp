@@ -86,7 +86,12 @@ uint16_t SettingsDialog::hotKey(int controlId) const {
 }
 
 void SettingsDialog::enableKeyControl() {
-    EnableWindow(GetDlgItem(dialog, IDC_CAPTURE_KEY), !checked(IDC_CAPTURE_KEY_NONE));
+    // Greyed alone still shows the key under Wine, as if it were set: blank it while なし holds.
+    const bool none = checked(IDC_CAPTURE_KEY_NONE);
+    const uint16_t shown = hotKey(IDC_CAPTURE_KEY);
+    if (none && shown) keyBeforeNone = shown;
+    if (none == (shown != 0)) setHotKey(IDC_CAPTURE_KEY, none ? 0 : keyBeforeNone);
+    EnableWindow(GetDlgItem(dialog, IDC_CAPTURE_KEY), !none);
 }
 
 void SettingsDialog::init() {

@@ -49,6 +49,8 @@ private:
     uint16_t hotKey(int controlId) const override;
     // The hot-key control is greyed while "なし" is checked.
     void enableKeyControl();
+    // The key the control showed before なし blanked it; unticking なし brings it back.
+    uint16_t keyBeforeNone = ControlWordOf(kDefaultCaptureKey);
 };
 
 }  // namespace zel

@@ -53,16 +53,18 @@ def click_icon(desk, button):
     desk.xdotool("mousemove", (left + right) // 2, (top + bottom) // 2, "click", button)
 
 
+def menu_shown(desk):
+    """The screen rectangle of the open popup menu (the system's menu window class), or None."""
+    _, out = desk.poke_output("windows")
+    for line in out.splitlines():
+        cls, _, visible, rect = line.split("|")
+        if cls == "#32768" and visible == "1":
+            return tuple(map(int, rect.split()))
+    return None
+
+
 def tray_menu(desk):
-    """The screen rectangle of the open popup menu (the system's menu window class)."""
-    def find():
-        code, out = desk.poke_output("windows")
-        for line in out.splitlines():
-            cls, _, visible, rect = line.split("|")
-            if cls == "#32768" and visible == "1":
-                return tuple(map(int, rect.split()))
-        return None
-    return wait_for("the tray menu", find)
+    return wait_for("the tray menu", lambda: menu_shown(desk))
 
 
 def pick_from_tray_menu(desk, index):
@@ -137,3 +139,24 @@ def test_the_tray_menu_ends_the_program(desk, program):
     # tray window goes when it has none to show).
     assert harness.read_settings(program.settings_path)["trayMode"] == 1
     wait_for("the icon to go", lambda: not desk.windows("Wine System Tray"))
+
+
+def test_esc_closes_the_tray_menu_and_leaves_the_window_in_the_tray(desk, program):
+    desk.show_picture(0)
+    start_hidden_in_tray(desk, program)
+    for _ in range(2):  # the second opening too: the first one's close leaves nothing stuck
+        click_icon(desk, 3)
+        left, top, right, bottom = tray_menu(desk)
+        # The keyboard goes to the menu as the system gives it to a menu whose owner is in front.
+        # Without a window manager Wine cannot move the X focus to a hidden window, so the menu's
+        # own X window (the one under the pointer) takes it here.
+        desk.xdotool("mousemove", left + 3, top + 3)
+        location = dict(line.split("=", 1) for line in desk.xdotool("getmouselocation", "--shell").split())
+        desk.xdotool("windowfocus", location["WINDOW"])
+        desk.key("Escape")
+        wait_for("the tray menu to close", lambda: not menu_shown(desk), timeout=8)
+        # Being put in front for its menu gives the hidden window the focus: that must not restore it.
+        assert program.running() and desk.poke("state") == HIDDEN, "Esc or the menu brought the window back"
+        assert icon_box(desk), "the icon went"
+    pick_from_tray_menu(desk, 1)  # "終了"
+    assert program.wait_exit(20) == 0

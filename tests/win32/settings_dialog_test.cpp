@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/settings_dialog_ids.h"
@@ -321,6 +322,48 @@ TEST(SettingsDialogRun, ANewCaptureKeyIsRegisteredAtOkAndARefusedOneKeepsTheDial
     Settings record = Record();
     EXPECT_TRUE(TakeDialogResult(1, again.values, record));
     EXPECT_EQ(record.captureKey, (CaptureKey{'Z', kModControl | kModShift}));
+}
+
+// What the key control shows and whether it takes input.
+std::pair<LRESULT, bool> KeyControl(HWND w) {
+    return {SendDlgItemMessageA(w, IDC_CAPTURE_KEY, HKM_GETHOTKEY, 0, 0), IsWindowEnabled(GetDlgItem(w, IDC_CAPTURE_KEY)) != 0};
+}
+
+// Ticks or unticks なし as a click would.
+std::pair<LRESULT, bool> ClickNone(HWND w) {
+    SendDlgItemMessageA(w, IDC_CAPTURE_KEY_NONE, BM_CLICK, 0, 0);
+    return KeyControl(w);
+}
+
+TEST(SettingsDialogRun, NoneGreysAndBlanksTheKeyControlAndUntickingBringsTheKeyBack) {
+    using Shown = std::pair<LRESULT, bool>;
+    constexpr LRESULT kCtrlShiftZ = 0x035A, kPrintScreen = 0x082C;
+    DrivenSettingsDialog d(nullptr, Record());
+    d.afterInit = [&](HWND w) {
+        EXPECT_EQ(KeyControl(w), (Shown{kPrintScreen, true}));
+        SendDlgItemMessageA(w, IDC_CAPTURE_KEY, HKM_SETHOTKEY, kCtrlShiftZ, 0);
+        EXPECT_EQ(ClickNone(w), (Shown{0, false})) << "a key shown while なし holds looks set";
+        EXPECT_EQ(ClickNone(w), (Shown{kCtrlShiftZ, true})) << "the key typed before comes back";
+        EXPECT_EQ(ClickNone(w), (Shown{0, false}));
+        Ok(w);
+    };
+    EXPECT_EQ(d.runModal(Module()), 1);
+    EXPECT_TRUE(d.values.captureKey.none());
+
+    // Stored as none: it opens greyed and blank, and unticking offers the usual key.
+    Settings off = Record();
+    off.captureKey = {};
+    std::vector<CaptureKey> asked;
+    DrivenSettingsDialog again(nullptr, off);
+    again.changeCaptureKey = [&](CaptureKey key, std::string&) { asked.push_back(key); return true; };
+    again.afterInit = [&](HWND w) {
+        EXPECT_TRUE(IsChecked(w, IDC_CAPTURE_KEY_NONE));
+        EXPECT_EQ(KeyControl(w), (Shown{0, false}));
+        EXPECT_EQ(ClickNone(w), (Shown{kPrintScreen, true}));
+        Ok(w);
+    };
+    EXPECT_EQ(again.runModal(Module()), 1);
+    EXPECT_EQ(asked, std::vector<CaptureKey>{kDefaultCaptureKey}) << "the key shown is the key taken";
 }
 
 TEST(DialogBase, TwoDialogsEachTalkToTheirOwnObject) {
