@@ -66,7 +66,6 @@ bool CaptureApp::Init() {
 bool CaptureApp::OnIdle() {
     screenView.selection.advancePhase();
     widgets.tick();
-    WatchCaptureKeyRelease();
     screenView.invalidateOverlays();
     return true;
 }

@@ -89,8 +89,6 @@ public:
     void OnCaptureKey();
     // In fixed mode, after a save or copy: the ring flashes for a moment.
     void SignalFixedCapture();
-    // The idle tick: a capture key seen up again ends its hold.
-    void WatchCaptureKeyRelease();
     // A second start asks for the window: back when it is put away, else nothing.
     void OnComeBackRequest();
     // Registers key (none: no key at all); the key held so far is released only once the new one
@@ -155,9 +153,6 @@ private:
     // While Restore runs: a focus gain that its own show brings must not grab the screen again,
     // which would then hold the program's own window.
     int restoring_ = 0;
-    // Set by a capture key acted on, cleared once the key is seen up: the system repeats a held
-    // hot key (Wine ignores MOD_NOREPEAT, older Windows refuse it), and a repeat is no new press.
-    bool captureKeyHeld_ = false;
 };
 
 // The application object, as its own type.

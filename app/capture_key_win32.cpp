@@ -37,7 +37,8 @@ private:
 };
 
 // A key held down repeats: without this, holding the key a moment too long in fixed mode saves a
-// file for every repeat. Systems before Windows 7 refuse the bit; they get the key as it is.
+// file for every repeat. Systems before Windows 7 refuse the bit; they get the key as it is (so
+// does Wine 8, which takes the bit and repeats all the same).
 bool RegisterRepeatless(HWND window, int id, CaptureKey key) {
     constexpr UINT kModNoRepeat = 0x4000;
     if (RegisterHotKey(window, id, key.modifiers | kModNoRepeat, key.virtualKey)) return true;
@@ -95,17 +96,7 @@ void CaptureApp::RestoreToFront() {
     SetForegroundWindow(window);
 }
 
-void CaptureApp::WatchCaptureKeyRelease() {
-    if (captureKeyHeld_ && !(GetAsyncKeyState(static_cast<int>(registeredKey_.virtualKey)) & 0x8000))
-        captureKeyHeld_ = false;
-}
-
 void CaptureApp::OnCaptureKey() {
-    if (captureKeyHeld_) {
-        WatchCaptureKeyRelease();
-        if (captureKeyHeld_) return;
-    }
-    captureKeyHeld_ = true;
     // A modal window of the program disables the window it belongs to.
     switch (CaptureKeyAction(fixedWindow, PutAway(), !IsWindowEnabled(window))) {
     case CaptureKeyUse::Nothing: break;

@@ -12,9 +12,6 @@ namespace zel {
 
 void CaptureApp::Minimize() {
     if (!MinimizeAllowed(fixedWindow, focusGuard)) return;
-    // Put away, the idle tick stops: it could not see the key come up, and the next press would
-    // pass for a repeat.
-    captureKeyHeld_ = false;
     // A delayed minimize still pending (a click outside, then the focus lost within its 300 ms)
     // would otherwise put the window away again right after the next restore.
     CancelDelayedCall();

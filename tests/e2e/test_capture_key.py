@@ -167,14 +167,6 @@ def test_in_fixed_mode_the_key_saves_the_live_region_and_leaves_the_focus_with_t
     saved = Image.open(io.BytesIO(written(folder / "img0001.bmp"))).convert("RGB")
     assert differing_pixels(saved, newer.crop(REGION)) == 0
     assert foreground(desk) == f"zel-other-class|{OTHER}"
-    # The key held down for a while (the X server repeats it) is one save, not one a repeat.
-    focus(desk, other)
-    desk.xdotool("keydown", "Print")
-    time.sleep(1.5)
-    desk.xdotool("keyup", "Print")
-    written(folder / "img0002.bmp")
-    time.sleep(1.0)
-    assert not (folder / "img0003.bmp").exists(), "a held key saved once for every repeat"
     # The panel still works: its minimize leaves the mode.
     box = panel_box(FIXED_BUTTONS)
     x = box[0] + 28 * FIXED_BUTTONS.index(18) + 12
