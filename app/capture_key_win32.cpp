@@ -97,6 +97,10 @@ void CaptureApp::RestoreToFront() {
 }
 
 void CaptureApp::OnCaptureKey() {
+#ifdef ZEL_SOAK_LEAK_CAPTURE_KEY
+    // The long-use run's proof build: a brush per press, which only the cycles by hand reach.
+    (void)CreateSolidBrush(RGB(1, 2, 3));
+#endif
     // A modal window of the program disables the window it belongs to.
     switch (CaptureKeyAction(fixedWindow, PutAway(), !IsWindowEnabled(window))) {
     case CaptureKeyUse::Nothing: break;

@@ -1,9 +1,12 @@
 """The long-use run: one zelkovar.exe under Wine driven through many cycles of restore, drag, save
 (rotating through every format), both copies and minimize by soak_driver.exe, which samples the
 program's memory and its GDI and USER object counts; and every `by_hand` cycles one cycle of real
-X input (xdotool) through the paths users take: a drag, the tool panel's buttons, the popup menu
-and a command chosen in it, fixed mode on with saves and a copy and off again, Save As with a
-typed name, a Save As that fails and its message box, the settings dialog opened and OK'd.
+X input (xdotool) through the paths users take: the capture key pressed in another program's
+window (it brings the put-away window back with a fresh picture, and in fixed mode saves the live
+screen while that program keeps the focus), a drag, the tool panel's buttons, the popup menu and a
+command chosen in it, fixed mode on with saves and a copy and off again, a second start of the
+program that brings the running one back, Save As with a typed name, a Save As that fails and its
+message box, the settings dialog opened and OK'd.
 tools/soak runs 10,000 cycles; test_soak.py a short form of the same check.
 
 Growth is judged from the sample at `baseline` (start-up and first-use caches settled) to the last:
@@ -19,7 +22,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from PIL import Image
+from PIL import Image, ImageChops, ImageStat
 
 sys.path.insert(0, str(Path(__file__).parent))
 
@@ -34,13 +37,28 @@ FORMATS = [("bmp", "24 bit"), ("bmp", "16 bit 565"), ("bmp", "16 bit 555"), ("bm
            ("jpg", "JPEG"), ("jpg", "JPEG"), ("jpg", "JPEG"), ("jpg", "JPEG")]
 NAME = "soak"
 TYPED = "typed"  # Save As names of the input cycles, in a folder of their own
-WM_LBUTTONUP = 0x202
 # The selection the input cycles draw, far from the driver's (a press near its edge would drag
 # that), and its tool panel (panelCorner 3: under its bottom left).
 HAND_DRAG = [(560, 420), (660, 480), (759, 549)]
 PANEL_LEFT, PANEL_TOP, PITCH, ICON = 561, 550, 28, 24
 NORMAL_BUTTONS = [0, 3, 6, 11, 17, 19]  # BMP, PNG, JPEG saves; copy; settings; exit
 FIXED_BUTTONS = [0, 3, 6, 11, 18]       # ... minimize instead of settings and exit
+# Another program's window, where the capture key is pressed (Wine hands a hot key on when the key
+# reaches any of its windows): clear of the selections, the panel, the menu and the dialogs.
+OTHER, OTHER_AT = "zel-soak-other", (1020, 20)
+OTHER_FOREGROUND = f"zel-other-class|{OTHER}"
+
+
+def taken_from(image, box, new, old):
+    """Whether `image` shows `box` of the desktop picture `new` rather than of `old` (the saves by
+    hand may be palette formats: near, not equal)."""
+    image = image.convert("RGB")
+    box = box[:2] + (box[0] + image.width, box[1] + image.height)
+
+    def distance(picture):
+        return sum(ImageStat.Stat(ImageChops.difference(image, picture.crop(box))).mean)
+    near, far = distance(new), distance(old)
+    return near < 12 and near * 4 < far, f"{near:.1f} from the new picture, {far:.1f} from the old"
 
 
 def file_kind(data):
@@ -155,9 +173,10 @@ def table(rows):
 class ByHand:
     """The input cycles: real X input through xdotool, as a user gives it."""
 
-    def __init__(self, desk, program, saved, typed):
-        self.desk, self.program, self.saved, self.typed = desk, program, saved, typed
+    def __init__(self, desk, program, saved, typed, exe):
+        self.desk, self.program, self.saved, self.typed, self.exe = desk, program, saved, typed, exe
         self.count = 0
+        self.other = None
         # A folder where the temporary file of "blocked.png" would go: the system refuses the save.
         (typed / "blocked.pn~").mkdir()
 
@@ -182,8 +201,35 @@ class ByHand:
     def shown(self):
         return [w for w in self.desk.windows("ZELKOVAR") if (w[3], w[4]) == (self.desk.width, self.desk.height)]
 
-    def menu_command(self, row):
-        """A right click opens the program's menu; `row` of ROWS is chosen with the pointer."""
+    def start_other(self):
+        """The other program, started before this one (its window takes the foreground as it comes)."""
+        p = subprocess.Popen(["wine", self.desk.poke_exe, "window", OTHER, *map(str, OTHER_AT)], env=self.desk.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.desk.procs.append(p)
+        self.other = wait_for("the other program's window", lambda: self.desk.windows(OTHER))[0]
+
+    def foreground(self):
+        return self.desk.poke_output("foreground")[1].strip()
+
+    def focus_other(self):
+        """Pointer over the other program's window and the X focus on it (X keys go to the window
+        under the pointer)."""
+        wid, x, y, w, h = self.other
+        self.desk.xdotool("mousemove", x + w // 2, y + h // 2)
+        self.desk.xdotool("windowfocus", wid)
+
+    def key_in_other(self):
+        self.focus_other()
+        self.desk.key("Print")
+
+    def back_in_front(self):
+        main = wait_for("the window back", self.shown)[0]
+        wait_for("the program in front", lambda: self.foreground() == "CORE|ZELKOVAR", timeout=10)
+        self.desk.xdotool("windowfocus", main[0])
+
+    def menu_command(self, row, picture):
+        """A right click opens the program's menu; `row` of ROWS is chosen with the pointer (over
+        the view of `picture`)."""
         px, py = 700, 150
         self.click(px, py, 3)
         shot = panel_at(self.desk, px, py)
@@ -197,7 +243,7 @@ class ByHand:
         # The hovered row's fill, right of its texts.
         wait_for(f"menu row {row} highlighted", lambda: self.desk.screenshot().getpixel((right - 6, my)) == HIGHLIGHT)
         self.desk.xdotool("click", 1)
-        under = self.desk.picture(0).getpixel((px, py))
+        under = picture.getpixel((px, py))
         wait_for("the menu to close", lambda: self.desk.screenshot().getpixel((px, py)) == under)
 
     def save_as(self, name):
@@ -211,15 +257,19 @@ class ByHand:
     def cycle(self, number):
         """One input cycle; saves take `number` on. Returns what it saved under numbers (None each)."""
         desk = self.desk
-        assert desk.poke("tray", WM_LBUTTONUP) == 0  # restore, as the tray icon's click
-        main = wait_for("the window back", self.shown)[0]
-        desk.xdotool("windowfocus", main[0])
+        # The desktop changes while the window is put away (picture 0 to 1); the capture key,
+        # pressed in the other program, brings the window back with a picture taken then.
+        old, new = desk.picture(0), desk.show_picture(1)
+        self.key_in_other()
+        self.back_in_front()
         (x0, y0), (x1, y1), (x2, y2) = HAND_DRAG
         desk.xdotool("mousemove", x0, y0, "mousedown", 1, "mousemove", x1, y1, "mousemove", x2, y2, "mouseup", 1)
         # The panel's BMP save, then the popup menu's copy.
         self.click(*self.button(NORMAL_BUTTONS, 0))
-        self.saved_file(number, "bmp")
-        self.menu_command(ROWS.index(("コピー", "Ctrl+C")))
+        with Image.open(self.saved_file(number, "bmp")) as image:
+            fresh, how = taken_from(image, (x0, y0), new, old)
+        assert fresh, f"the capture key's picture is not the screen of the moment: {how}"
+        self.menu_command(ROWS.index(("コピー", "Ctrl+C")), new)
         # Fixed mode: the panel's PNG save and copy, a save by key (pointer on the panel, which
         # the window's shape keeps), then the panel's minimize leaves the mode.
         desk.xdotool("mousemove", *self.button(NORMAL_BUTTONS, 0))
@@ -232,11 +282,26 @@ class ByHand:
         self.click(*self.button(FIXED_BUTTONS, 11))
         desk.key("ctrl+s")
         self.saved_file(number + 2, "png")
+        # The capture key in the other program saves the live screen under the ring, and that
+        # program keeps the focus.
+        # The user clicks into the other program to work there (the X focus alone does not make
+        # it the foreground window while the fixed window is up).
+        self.focus_other()
+        desk.xdotool("click", 1)
+        wait_for("the other program in front", lambda: self.foreground() == OTHER_FOREGROUND, timeout=10)
+        live = desk.show_picture(0)
+        self.key_in_other()
+        with Image.open(self.saved_file(number + 3, "png")) as image:
+            live_saved, how = taken_from(image, (x0, y0), live, new)
+        assert live_saved, f"the capture key in fixed mode did not save the live screen: {how}"
+        assert self.foreground() == OTHER_FOREGROUND, "the capture key's save took the focus"
         self.click(*self.button(FIXED_BUTTONS, 18))
         wait_for("the window to go away", lambda: not self.shown() and self.program.running(), timeout=10)
-        assert desk.poke("tray", WM_LBUTTONUP) == 0
-        main = wait_for("the window back", self.shown)[0]
-        desk.xdotool("windowfocus", main[0])
+        # A second start of the program brings the running one back and ends.
+        second = harness.Program(desk, self.exe, folder=self.program.folder)
+        second.start()
+        assert second.wait_exit(30) == 0, "the second start did not end with status 0"
+        self.back_in_front()
         # Save As with a typed name (the PNG filter of the current format adds .png); one that fails.
         name = f"{TYPED}{self.count:05d}"
         self.save_as(name)
@@ -255,7 +320,7 @@ class ByHand:
         desk.key("Return")
         wait_for("the settings dialog to close", lambda: not desk.windows("設定"))
         self.count += 1
-        return [None, None, None]
+        return [None] * 4
 
     @staticmethod
     def loads(path):
@@ -279,12 +344,14 @@ def run(exe, driver, cycles, every, baseline, by_hand=0, out=print):
         saved, typed = program.folder / "saved", program.folder / "typed"
         saved.mkdir()
         typed.mkdir()
+        hand = ByHand(desk, program, saved, typed, exe)
+        if by_hand:
+            hand.start_other()
         program.settings_path.write_bytes(harness.settings_bytes(
             harness.win_path(saved), sequenceName=NAME, sequenceDigits=5, minimizeAfterCopy=0,
             resetSequenceAtStart=0, toolPanelShown=1, panelCorner=3))
         program.start()
         program.main_window()
-        hand = ByHand(desk, program, saved, typed)
         started = time.monotonic()
         rows, problems, expected = [], [], []
         first = 1

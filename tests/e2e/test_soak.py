@@ -1,6 +1,7 @@
 """The short form of the long-use run (tools/soak runs 10,000 cycles): a few hundred cycles of
 restore, drag, save in every format, both copies and minimize, with a cycle of real input after
-every 50 (tool panel, popup menu, fixed mode, Save As typed and failed, settings dialog), and no
+every 50 (the capture key in another program's window, tool panel, popup menu, fixed mode and
+the capture key's save there, a second start, Save As typed and failed, settings dialog), and no
 growth of the program's GDI and USER objects (its owners' counts and every live GDI object) or of
 its memory after the first 150 (two cycles by hand: the Save As dialog caches the icons of
 the file types it has shown), and every file complete and numbered without gaps."""
