@@ -129,12 +129,12 @@ def test_fixed_mode_shows_the_live_desktop_saves_and_copies_it_and_minimize_leav
 
     # A copy takes what the user sees inside the ring, the live desktop, and stays put.
     desk.key("ctrl+c")
-    # No label shows in fixed mode: the ring flashes instead, for three ticks.
-    wait_for("the ring's flash after the copy", lambda: any(
-        desk.screenshot().getpixel(p) == FLASH for p in ring_pixels()), timeout=5, interval=0.02)
     _, image = clipboard_image(desk, lambda d: struct.unpack_from("<H", d, 28)[0] == 24)
     assert differing_pixels(image.convert("RGB"), new.crop(REGION)) == 0, "the copy is not the live desktop"
     assert differing_pixels(image.convert("RGB"), old.crop(REGION)) > 0
+    # No label shows in fixed mode: the ring flashes instead.
+    wait_for("the ring's flash after the copy", lambda: any(
+        desk.screenshot().getpixel(p) == FLASH for p in ring_pixels()), timeout=5, interval=0.02)
     time.sleep(0.5)
     assert full_screen_shown(desk), "the copy minimized in fixed mode"
 
