@@ -39,16 +39,6 @@ def wait_for(what, predicate, timeout=20.0, interval=0.05):
         time.sleep(interval)
 
 
-def decodes_whole(path):
-    """Whether Pillow reads the image file to its last pixel."""
-    try:
-        with Image.open(path) as image:
-            image.load()
-        return True
-    except Exception:
-        return False
-
-
 def differing_pixels(a, b, skip=()):
     """How many pixels differ between two equally sized RGB images, outside the boxes in `skip`
     (one box or a list of them)."""
