@@ -1,7 +1,7 @@
 #include "settings/settings.h"
 
 #include "settings/format_code.h"
-#include "settings/settings_dialog_ids.h"
+#include "resources/settings_dialog_ids.h"
 #include "shell/cp932.h"
 #include "shell/atomic_file.h"
 

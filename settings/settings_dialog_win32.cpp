@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "resources/resource_ids.h"
-#include "settings/settings_dialog_ids.h"
+#include "resources/settings_dialog_ids.h"
 #include "shell/cp932.h"
 
 namespace zel {

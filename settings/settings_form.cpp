@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "settings/settings_dialog_ids.h"
+#include "resources/settings_dialog_ids.h"
 #include "shell/cp932.h"
 
 namespace zel {

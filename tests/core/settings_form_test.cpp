@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "settings/settings_dialog_ids.h"
+#include "resources/settings_dialog_ids.h"
 
 namespace zel {
 namespace {

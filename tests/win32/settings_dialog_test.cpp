@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "settings/settings_dialog_ids.h"
+#include "resources/settings_dialog_ids.h"
 #include "tests/win32/ansi_text_win32.h"
 
 namespace zel {
