@@ -68,6 +68,16 @@ def window_boxes(desk, *names, border=2):
             for name in names for (_, x, y, w, h) in desk.windows(name)]
 
 
+def decodes_whole(path):
+    """Whether Pillow reads the image file to its last pixel."""
+    try:
+        with Image.open(path) as image:
+            image.load()
+        return True
+    except Exception:
+        return False
+
+
 class Desk:
     def __init__(self, poke=None, width=WIDTH, height=HEIGHT, registry=(), depth=24):
         """`registry`: `wine reg add` argument lists applied to the prefix before Wine's desktop
@@ -240,6 +250,15 @@ class Desk:
         assert self.poke_exe, "run with --poke"
         r = subprocess.run(["wine", self.poke_exe, *map(str, args)], env=self.env, capture_output=True, text=True)
         return r.returncode, r.stdout
+
+    def popup_menu_box(self):
+        """The screen rectangle of the shown standard popup menu (class "#32768"), or None."""
+        _, out = self.poke_output("windows")
+        for line in out.splitlines():
+            cls, _, visible, rect = line.split("|")
+            if cls == "#32768" and visible == "1":
+                return tuple(map(int, rect.split()))
+        return None
 
     def clipboard(self, target):
         """The X clipboard's content as `target` (e.g. image/bmp), read while its owner runs."""

@@ -305,7 +305,7 @@ class ByHand:
         # Save As with a typed name (the PNG filter of the current format adds .png); one that fails.
         name = f"{TYPED}{self.count:05d}"
         self.save_as(name)
-        wait_for(name, lambda: (self.typed / (name + ".png")).exists() and self.loads(self.typed / (name + ".png")),
+        wait_for(name, lambda: (self.typed / (name + ".png")).exists() and harness.decodes_whole(self.typed / (name + ".png")),
                  timeout=30)
         wait_for("the window back", self.shown)
         self.save_as("blocked")
@@ -322,14 +322,6 @@ class ByHand:
         self.count += 1
         return [None] * 4
 
-    @staticmethod
-    def loads(path):
-        try:
-            with Image.open(path) as image:
-                image.load()
-            return True
-        except Exception:
-            return False
 
 
 def run(exe, driver, cycles, every, baseline, by_hand=0, out=print):

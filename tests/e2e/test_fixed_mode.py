@@ -270,20 +270,10 @@ def test_the_panels_fix_button_leaves_minimize_alone_and_the_ring_follows_the_ar
     assert program.wait_exit(20) == 0
 
 
-def popup_box(desk):
-    """The screen rectangle of the shown standard popup menu (class "#32768"), or None."""
-    _, out = desk.poke_output("windows")
-    for line in out.splitlines():
-        cls, _, visible, rect = line.split("|")
-        if cls == "#32768" and visible == "1":
-            return tuple(map(int, rect.split()))
-    return None
-
-
 def popup_picture(desk, at):
     """Right-clicks at `at` and returns the popup's box and its picture once two looks agree."""
     desk.xdotool("mousemove", *at, "click", 3)
-    box = wait_for("the popup", lambda: popup_box(desk))
+    box = wait_for("the popup", lambda: desk.popup_menu_box())
     seen = [None]
 
     def settled():
@@ -308,7 +298,7 @@ def test_a_right_click_on_the_ring_opens_the_standard_popup_and_its_choices_run(
     box, before = popup_picture(desk, on_ring)
     assert abs(box[0] - on_ring[0]) <= 2 and abs(box[1] - on_ring[1]) <= 2, f"the popup at {box}, not at the pointer"
     desk.key("Escape")
-    wait_for("the popup to close", lambda: popup_box(desk) is None)
+    wait_for("the popup to close", lambda: desk.popup_menu_box() is None)
     assert program.running() and full_screen_shown(desk)
     assert not any(folder.iterdir()), "something was saved"
     # The popup covered part of the ring: it comes back, so the mode is still on.
@@ -316,9 +306,9 @@ def test_a_right_click_on_the_ring_opens_the_standard_popup_and_its_choices_run(
 
     # Up from the bottom: 終了, 最小化, 選択範囲のクリア, ウィンドウを固定する, タスクトレイに入れる, 拡大表示.
     desk.xdotool("mousemove", *on_ring, "click", 3)
-    wait_for("the popup", lambda: popup_box(desk))
+    wait_for("the popup", lambda: desk.popup_menu_box())
     desk.key(*["Up"] * 6, "Return")
-    wait_for("the popup to close", lambda: popup_box(desk) is None)
+    wait_for("the popup to close", lambda: desk.popup_menu_box() is None)
     wait_until("the ring after the choice", lambda: ring_problem(desk.screenshot()))
 
     # The next opening carries the new mark: only the check column of one row changed.
@@ -327,7 +317,7 @@ def test_a_right_click_on_the_ring_opens_the_standard_popup_and_its_choices_run(
     changed = ImageChops.difference(before, after).getbbox()
     assert changed and changed[2] < 24 and changed[3] - changed[1] < 24, f"the marks did not follow: {changed}"
     desk.key("Escape")
-    wait_for("the popup to close", lambda: popup_box(desk) is None)
+    wait_for("the popup to close", lambda: desk.popup_menu_box() is None)
     minimize_restore_and_exit(desk, program, main)
     assert harness.read_settings(program.settings_path)["magnifierShown"] == 1, "拡大表示 was not chosen"
 
@@ -446,7 +436,7 @@ def test_a_save_chosen_in_the_fixed_popup_holds_the_desktop_not_the_popup(desk, 
     picture = desk.show_picture(1)
     # The popup opens at the ring's left side, over the selection; "連番保存" is its fifth item.
     desk.xdotool("mousemove", REGION[0] - 1, 100, "click", 3)
-    box = wait_for("the popup", lambda: popup_box(desk))
+    box = wait_for("the popup", lambda: desk.popup_menu_box())
     assert box[0] < REGION[2] and box[2] > REGION[0], "the popup does not cover the selection"
     desk.key(*["Down"] * 5, "Return")
     saved = saved_bmp(folder / "img0000.bmp")

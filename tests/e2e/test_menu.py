@@ -195,7 +195,7 @@ def test_format_submenu_choice_then_save_writes_an_8_bit_png_and_the_marks_move(
 
     desk.key("ctrl+s")
     path = program.folder / "img0000.png"
-    wait_for("the saved PNG", lambda: path.exists() and path.stat().st_size > 0 and _loads(path))
+    wait_for("the saved PNG", lambda: path.exists() and path.stat().st_size > 0 and harness.decodes_whole(path))
     data = path.read_bytes()
     harness.palette_png_entries(data)
     with Image.open(path) as image:
@@ -208,15 +208,6 @@ def test_format_submenu_choice_then_save_writes_an_8_bit_png_and_the_marks_move(
     shot = panel_at(desk, sx, sy)
     after = [checked(shot, sub, i) for i, row in enumerate(FORMAT_ROWS) if row]
     assert after == [False, True, False, False, False, True, False, True, False, False, True, False, False]
-
-
-def _loads(path):
-    try:
-        with Image.open(path) as image:
-            image.load()
-        return True
-    except Exception:
-        return False
 
 
 def test_esc_closes_the_menu_and_its_submenu_and_a_key_command_closes_it_before_it_runs(desk, program):

@@ -53,18 +53,8 @@ def click_icon(desk, button):
     desk.xdotool("mousemove", (left + right) // 2, (top + bottom) // 2, "click", button)
 
 
-def menu_shown(desk):
-    """The screen rectangle of the open popup menu (the system's menu window class), or None."""
-    _, out = desk.poke_output("windows")
-    for line in out.splitlines():
-        cls, _, visible, rect = line.split("|")
-        if cls == "#32768" and visible == "1":
-            return tuple(map(int, rect.split()))
-    return None
-
-
 def tray_menu(desk):
-    return wait_for("the tray menu", lambda: menu_shown(desk))
+    return wait_for("the tray menu", lambda: desk.popup_menu_box())
 
 
 def pick_from_tray_menu(desk, index):
@@ -154,7 +144,7 @@ def test_esc_closes_the_tray_menu_and_leaves_the_window_in_the_tray(desk, progra
         location = dict(line.split("=", 1) for line in desk.xdotool("getmouselocation", "--shell").split())
         desk.xdotool("windowfocus", location["WINDOW"])
         desk.key("Escape")
-        wait_for("the tray menu to close", lambda: not menu_shown(desk), timeout=8)
+        wait_for("the tray menu to close", lambda: not desk.popup_menu_box(), timeout=8)
         # Being put in front for its menu gives the hidden window the focus: that must not restore it.
         assert program.running() and desk.poke("state") == HIDDEN, "Esc or the menu brought the window back"
         assert icon_box(desk), "the icon went"
