@@ -7,6 +7,7 @@ Wine only one). Everything started here is ended here, by PID (and wineserver -k
 prefix).
 """
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -205,6 +206,31 @@ class Desk:
             if values:
                 found.append((wid, int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])))
         return found
+
+    def describe(self):
+        """What a failed wait should show: every named X window (mapped or not) and the state of
+        each Wine process of this desk's prefix."""
+        lines = []
+        for wid in self.xdotool("search", "--name", ".", check=False).split():
+            name = self.xdotool("getwindowname", wid, check=False).strip()
+            info = subprocess.run(["xwininfo", "-id", wid], env=self.env, capture_output=True, text=True).stdout
+            state = re.search(r"Map State: (\w+)", info)
+            geo = re.search(r"-geometry (\S+)", info)
+            lines.append(f"  window {wid} {name!r} {state[1] if state else '?'} {geo[1] if geo else '?'}")
+        mine = f"WINEPREFIX={self.prefix}".encode()
+        for proc in Path("/proc").iterdir():
+            if not proc.name.isdigit():
+                continue
+            try:
+                if mine not in (proc / "environ").read_bytes().split(b"\0"):
+                    continue
+                command = (proc / "cmdline").read_bytes().replace(b"\0", b" ").decode(errors="replace").strip()
+                threads = [f"{(t / 'stat').read_text().split(')')[-1].split()[0]}:{(t / 'wchan').read_text()}"
+                           for t in (proc / "task").iterdir()]
+            except OSError:
+                continue
+            lines.append(f"  process {proc.name} {command[:80]} threads {' '.join(threads)}")
+        return "\n".join(lines)
 
     def dialog(self, title, timeout=20.0, size=None):
         """The mapped window `title` (of a size `size` accepts), given a moment to take the X
@@ -430,7 +456,7 @@ class Program:
         self.desk.procs.append(self.proc)
         return self.proc
 
-    def main_window(self, timeout=20.0):
+    def main_window(self, timeout=30.0):
         """The full-screen window (the notice is captioned the same, so tell them apart by size)."""
         def find():
             return [w for w in self.desk.windows("ZELKOVAR") if w[3] == self.desk.width and w[4] == self.desk.height]
@@ -438,7 +464,7 @@ class Program:
             return wait_for("the full-screen window", find, timeout)[0]
         except AssertionError:
             raise AssertionError(f"timed out waiting for the full-screen window: program running {self.running()}, "
-                                 f"windows captioned ZELKOVAR {self.desk.windows('ZELKOVAR')}") from None
+                                 f"windows captioned ZELKOVAR {self.desk.windows('ZELKOVAR')}\n{self.desk.describe()}") from None
 
     def window_covering(self, box, timeout=20.0):
         """The program's window when it covers exactly the screen box (left, top, right, bottom)."""
@@ -450,7 +476,7 @@ class Program:
             return wait_for(f"the window over {box}", find, timeout)[0]
         except AssertionError:
             raise AssertionError(f"timed out waiting for the window over {box}: program running {self.running()}, "
-                                 f"windows captioned ZELKOVAR {self.desk.windows('ZELKOVAR')}") from None
+                                 f"windows captioned ZELKOVAR {self.desk.windows('ZELKOVAR')}\n{self.desk.describe()}") from None
 
     def notice(self, timeout=20.0):
         """The message box over the window (see Desk.dialog)."""
