@@ -230,6 +230,14 @@ class Desk:
             except OSError:
                 continue
             lines.append(f"  process {proc.name} {command[:80]} threads {' '.join(threads)}")
+        if self.poke_exe:
+            # What Windows itself holds: a window that exists but never showed, or no window yet.
+            try:
+                r = subprocess.run(["wine", self.poke_exe, "windows"], env=self.env, capture_output=True,
+                                   text=True, timeout=20)
+                lines += [f"  win32 {line}" for line in r.stdout.splitlines() if line.strip()]
+            except subprocess.TimeoutExpired:
+                lines.append("  win32: poke.exe windows did not answer in 20 s")
         return "\n".join(lines)
 
     def dialog(self, title, timeout=20.0, size=None):
