@@ -10,8 +10,10 @@ import os
 import re
 import shutil
 import struct
+import ctypes
 import subprocess
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -77,6 +79,98 @@ def decodes_whole(path):
         return True
     except Exception:
         return False
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class BoxGrabber:
+    """Reads a box of the X root straight from the server (XGetImage): a few milliseconds where a
+    whole screenshot through ImageMagick takes a tenth of a second or more, so a watcher sees a
+    state that lasts under a second even on a busy machine. One per thread (its own connection)."""
+
+    _x11 = None
+
+    def __init__(self, display):
+        if BoxGrabber._x11 is None:
+            x11 = ctypes.CDLL("libX11.so.6")
+            x11.XOpenDisplay.restype = ctypes.c_void_p
+            x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+            x11.XDefaultRootWindow.restype = ctypes.c_ulong
+            x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+            x11.XGetImage.restype = ctypes.POINTER(_XImage)
+            x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                      ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+            x11.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+            x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+            BoxGrabber._x11 = x11
+        self.display = self._x11.XOpenDisplay(display.encode())
+        if not self.display:
+            raise AssertionError(f"cannot open X display {display}")
+        self.root = self._x11.XDefaultRootWindow(self.display)
+
+    def grab(self, box):
+        """The box (left, top, right, bottom) as an RGB image; a 24-bit screen only."""
+        l, t, r, b = box
+        all_planes, z_pixmap = 0xFFFFFFFF, 2
+        image = self._x11.XGetImage(self.display, self.root, l, t, r - l, b - t, all_planes, z_pixmap)
+        if not image:
+            raise AssertionError(f"XGetImage {box} failed")
+        try:
+            x = image.contents
+            assert x.bits_per_pixel == 32 and x.byte_order == 0, "a box grab needs a 24-bit little-endian screen"
+            data = ctypes.string_at(x.data, x.bytes_per_line * x.height)
+            return Image.frombuffer("RGB", (x.width, x.height), data, "raw", "BGRX", x.bytes_per_line, 1)
+        finally:
+            self._x11.XDestroyImage(image)
+
+    def close(self):
+        if self.display:
+            self._x11.XCloseDisplay(self.display)
+            self.display = None
+
+
+class Watch:
+    """Looks at a box of the screen over and over in a thread, from before an action until a
+    predicate of the box's image holds (or it is stopped): for states that last a moment, such as
+    the ring's flash, which a look after a slow check of the action's result could miss."""
+
+    def __init__(self, desk, box, predicate, interval=0.005):
+        self.seen = threading.Event()
+        self._stop = threading.Event()
+        self._failure = None
+
+        def run():
+            grabber = BoxGrabber(desk.display)
+            try:
+                while not self._stop.is_set():
+                    if predicate(grabber.grab(box)):
+                        self.seen.set()
+                        return
+                    time.sleep(interval)
+            except Exception as e:  # reported by wait(), not lost in the thread
+                self._failure = e
+            finally:
+                grabber.close()
+        self._thread = threading.Thread(target=run, daemon=True)
+        self._thread.start()
+
+    def wait(self, what, timeout=5.0):
+        """Waits until the predicate held; fails with `what` otherwise."""
+        held = self.seen.wait(timeout)
+        self.stop()
+        if self._failure:
+            raise self._failure
+        if not held:
+            raise AssertionError(f"timed out waiting for {what}")
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join(10)
 
 
 class Desk:
@@ -188,6 +282,10 @@ class Desk:
         subprocess.run(["import", "-window", "root", str(out)], env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return Image.open(out).convert("RGB")
+
+    def watch(self, box, predicate, interval=0.005):
+        """Starts watching a box of the screen for a moment that `predicate(image)` recognises."""
+        return Watch(self, box, predicate, interval)
 
     # --- X input and windows ---------------------------------------------------------------------
     def xdotool(self, *args, check=True):

@@ -13,12 +13,11 @@ from PIL import Image
 
 import harness
 from harness import differing_pixels, wait_for, window_boxes
-from test_fixed_mode import FIXED_BUTTONS, FRAME_WIDTH, panel_box, ring_pixels, ring_problem, wait_until
+from test_fixed_mode import FIXED_BUTTONS, FRAME_WIDTH, flash_watch, panel_box, ring_problem, wait_until
 from test_saving import DRAG, REGION, save_folder, select, written
 
 PRINT_SCREEN = 0x2C
 MOD_CONTROL, MOD_SHIFT = 0x2, 0x4
-from test_fixed_mode import FLASH
 ICONIC, HIDDEN = 4, 5  # poke state
 OTHER = "zel-other"
 
@@ -138,11 +137,6 @@ def start_fixed(desk, program, folder, **fields):
     wait_until("the ring", lambda: ring_problem(desk.screenshot()))
 
 
-def flash_seen(desk):
-    px = desk.screenshot().load()
-    return any(px[x, y] == FLASH for x, y in ring_pixels())
-
-
 def test_in_fixed_mode_the_key_saves_the_live_region_and_leaves_the_focus_with_the_other_program(desk, program):
     desk.show_picture(0)
     folder = save_folder(desk)
@@ -152,10 +146,11 @@ def test_in_fixed_mode_the_key_saves_the_live_region_and_leaves_the_focus_with_t
     focus(desk, other)
     wait_for("the other program in front", lambda: foreground(desk) == f"zel-other-class|{OTHER}", timeout=10)
     live = desk.show_picture(1)
+    flash = flash_watch(desk)
     press_in(desk, other)
     saved = Image.open(io.BytesIO(written(folder / "img0000.bmp"))).convert("RGB")
     assert differing_pixels(saved, live.crop(REGION)) == 0, "not the live screen inside the ring"
-    wait_for("the ring's flash", lambda: flash_seen(desk), timeout=5, interval=0.02)
+    flash.wait("the ring's flash")
     assert foreground(desk) == f"zel-other-class|{OTHER}", "the save took the focus"
     # The flash ends; the ring and the panel stay over the live desktop.
     wait_until("the red and white ring again", lambda: ring_problem(desk.screenshot()))

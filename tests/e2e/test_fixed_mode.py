@@ -53,6 +53,14 @@ def ring_pixels():
                 yield x, y
 
 
+def flash_watch(desk):
+    """Watches the ring's top edge for the flash from before the action that should bring it: its
+    three ticks can pass while the test still reads the file or the clipboard."""
+    l, t, r, _ = REGION
+    box = (l - FRAME_WIDTH, t - FRAME_WIDTH, r + FRAME_WIDTH, t)
+    return desk.watch(box, lambda image: FLASH in (c for _, c in image.getcolors(1 << 16) or []))
+
+
 def ring_problem(shot):
     """None when the ring is one phase of the stripes in red and white."""
     px = shot.load()
@@ -128,13 +136,13 @@ def test_fixed_mode_shows_the_live_desktop_saves_and_copies_it_and_minimize_leav
     assert differing_pixels(shot.crop(box), new.crop(box)) > (box[2] - box[0]) * (box[3] - box[1]) // 2
 
     # A copy takes what the user sees inside the ring, the live desktop, and stays put.
+    flash = flash_watch(desk)
     desk.key("ctrl+c")
     _, image = clipboard_image(desk, lambda d: struct.unpack_from("<H", d, 28)[0] == 24)
     assert differing_pixels(image.convert("RGB"), new.crop(REGION)) == 0, "the copy is not the live desktop"
     assert differing_pixels(image.convert("RGB"), old.crop(REGION)) > 0
     # No label shows in fixed mode: the ring flashes instead.
-    wait_for("the ring's flash after the copy", lambda: any(
-        desk.screenshot().getpixel(p) == FLASH for p in ring_pixels()), timeout=5, interval=0.02)
+    flash.wait("the ring's flash after the copy")
     time.sleep(0.5)
     assert full_screen_shown(desk), "the copy minimized in fixed mode"
 
