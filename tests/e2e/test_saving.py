@@ -25,7 +25,15 @@ def start(desk, program, save_folder, **settings):
         resetSequenceAtStart=0, **{**harness.WIDGETS_OFF, **settings}))
     program.start()
     main = program.main_window()
-    wait_for("the frozen picture", lambda: not ImageChops.difference(desk.screenshot(), desk.picture(0)).getbbox())
+    try:
+        wait_for("the frozen picture", lambda: not ImageChops.difference(desk.screenshot(), desk.picture(0)).getbbox())
+    except AssertionError:
+        shot, picture = desk.screenshot(), desk.picture(0)
+        box = ImageChops.difference(shot, picture).getbbox()
+        centre = ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2) if box else (0, 0)
+        raise AssertionError(f"timed out waiting for the frozen picture: {differing_pixels(shot, picture)} pixels "
+                             f"differ within {box}, at {centre} {shot.getpixel(centre)} for "
+                             f"{picture.getpixel(centre)}; windows {desk.windows('ZELKOVAR')}") from None
     return main
 
 

@@ -77,6 +77,9 @@ def test_killed_during_saves_leaves_only_whole_images_and_the_numbering_goes_on(
         assert numbers == list(range(len(numbers))), f"trial {trial}: numbers {numbers}"
         assert len(leftovers) <= 1, leftovers
         killed_mid_write += bool(leftovers)
+        # The killed window's place may be painted over by Wine's desktop before the next start
+        # grabs the screen: the picture goes on the root again so the next grab sees it.
+        desk.show_picture(0)
 
     # The next run saves under the next number and clears what the killed ones left.
     start(desk, program, folder, sequenceNumber=0)
