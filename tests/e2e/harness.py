@@ -328,6 +328,8 @@ class Desk:
             except OSError:
                 continue
             lines.append(f"  process {proc.name} {command[:80]} threads {' '.join(threads)}")
+            if "zelkovar" in command or "wineserver" in command:
+                lines += self._stuck_process(proc)
         if self.poke_exe:
             # What Windows itself holds: a window that exists but never showed, or no window yet.
             try:
@@ -337,6 +339,27 @@ class Desk:
             except subprocess.TimeoutExpired:
                 lines.append("  win32: poke.exe windows did not answer in 20 s")
         return "\n".join(lines)
+
+    @staticmethod
+    def _stuck_process(proc):
+        """Where a process waits: its system call, its open files and a second of its calls."""
+        lines = []
+        try:
+            for t in sorted((proc / "task").iterdir()):
+                lines.append(f"    thread {t.name} syscall {(t / 'syscall').read_text().strip()}")
+            for fd in sorted((proc / "fd").iterdir(), key=lambda f: int(f.name))[:40]:
+                lines.append(f"    fd {fd.name} -> {os.readlink(fd)}")
+        except OSError as e:
+            lines.append(f"    ({e})")
+        try:
+            r = subprocess.run(["strace", "-f", "-tt", "-p", proc.name], capture_output=True, text=True, timeout=3)
+            calls = r.stderr
+        except subprocess.TimeoutExpired as e:
+            calls = (e.stderr or b"").decode(errors="replace") if isinstance(e.stderr, bytes) else (e.stderr or "")
+        except OSError:
+            calls = ""
+        lines += [f"    strace {line}" for line in calls.splitlines()[-25:]]
+        return lines
 
     def dialog(self, title, timeout=20.0, size=None):
         """The mapped window `title` (of a size `size` accepts), given a moment to take the X
