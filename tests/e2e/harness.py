@@ -30,6 +30,16 @@ WIDTH, HEIGHT = 1280, 800
 _PICTURES = {}  # desktop pictures made once per test process
 
 
+def wait_quietly(predicate, timeout, interval=0.05):
+    """Whether predicate() turns truthy within the timeout."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if predicate():
+            return True
+        time.sleep(interval)
+    return False
+
+
 def wait_for(what, predicate, timeout=20.0, interval=0.05):
     """Polls until predicate() is truthy and returns its value; fails with `what` otherwise."""
     end = time.monotonic() + timeout
@@ -269,6 +279,19 @@ class Desk:
         subprocess.run(["display", "-window", "root", str(self.pictures[variant])], env=self.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for("the desktop picture", lambda: self.screenshot().getpixel((1150, 650)) == expected.getpixel((1150, 650)))
+        return expected
+
+    def show_picture_whole(self, variant=0, timeout=20.0):
+        """Like show_picture, but waits until every pixel of the screen shows the picture, putting
+        it on the root again while some place is painted over (Wine's desktop paints the place
+        of a killed program's window black, at a moment of its own)."""
+        expected = self.picture(variant)
+
+        def whole():
+            subprocess.run(["display", "-window", "root", str(self.pictures[variant])], env=self.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            return wait_quietly(lambda: not ImageChops.difference(self.screenshot(), expected).getbbox(), 1.0)
+        wait_for("the whole desktop picture", whole, timeout, interval=0)
         return expected
 
     def show_picture_nowait(self, variant):

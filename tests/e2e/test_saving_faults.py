@@ -22,15 +22,6 @@ LEFTOVER = re.compile(r"img(\d{4})\.(bm|pn|jp)~")
 FORMATS = [0x10, 0x20, 0x31]
 
 
-def wait_for_quietly(predicate, timeout):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return False
-
-
 def check_folder(folder, size):
     """The numbers of the images in the folder; each decodes whole at the selection's size, and
     nothing else is there but a temporary file of a killed save."""
@@ -77,9 +68,9 @@ def test_killed_during_saves_leaves_only_whole_images_and_the_numbering_goes_on(
         assert numbers == list(range(len(numbers))), f"trial {trial}: numbers {numbers}"
         assert len(leftovers) <= 1, leftovers
         killed_mid_write += bool(leftovers)
-        # The killed window's place may be painted over by Wine's desktop before the next start
-        # grabs the screen: the picture goes on the root again so the next grab sees it.
-        desk.show_picture(0)
+        # Wine's desktop paints the killed window's places (the save notice's among them) black at
+        # a moment of its own: the whole picture is shown again before the next start grabs it.
+        desk.show_picture_whole(0)
 
     # The next run saves under the next number and clears what the killed ones left.
     start(desk, program, folder, sequenceNumber=0)
@@ -89,7 +80,7 @@ def test_killed_during_saves_leaves_only_whole_images_and_the_numbering_goes_on(
     def saved():
         # A key pressed before Wine gave the new window the X focus can be lost: press again.
         desk.key("ctrl+s")
-        return wait_for_quietly(lambda: len(check_folder(folder, size)[0]) > count, 2.0)
+        return harness.wait_quietly(lambda: len(check_folder(folder, size)[0]) > count, 2.0)
     wait_for("the save after the crashes", saved, timeout=30, interval=0)
     time.sleep(0.5)
     numbers, leftovers = check_folder(folder, size)
