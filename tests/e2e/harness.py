@@ -317,6 +317,15 @@ class Desk:
             raise AssertionError(f"xdotool {args} failed: {r.stderr}")
         return r.stdout
 
+    def move_pointer(self, x, y):
+        """Moves the pointer and waits until Windows programs see it there: with no Wine window
+        under the pointer, Wine answers GetCursorPos from the position it last heard of for a
+        tenth of a second, and a capture started at once would take the old position's monitor."""
+        self.xdotool("mousemove", x, y)
+        if self.poke_exe:
+            wait_for(f"Wine to see the pointer at {x}, {y}",
+                     lambda: self.poke_output("cursor")[1].split() == [str(x), str(y)], timeout=10, interval=0)
+
     def windows(self, name):
         """X windows whose title matches `name` that are mapped, as (id, x, y, width, height)."""
         out = self.xdotool("search", "--onlyvisible", "--name", f"^{name}$", check=False)

@@ -93,6 +93,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (strcmp(argv[1], "monitors") == 0) return !EnumDisplayMonitors(NULL, NULL, PrintMonitor, 0);
+    if (strcmp(argv[1], "cursor") == 0) {
+        POINT p;
+        if (!GetCursorPos(&p)) return 2;
+        printf("%ld %ld\n", p.x, p.y);
+        return 0;
+    }
     if (strcmp(argv[1], "box") == 0) {
         HWND box = FindWindowA("#32770", "ZELKOVAR");
         if (!box) return 2;

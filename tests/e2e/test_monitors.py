@@ -88,7 +88,7 @@ def test_started_on_a_monitor_it_covers_shows_and_saves_exactly_that_monitor(mul
     assert multi.monitors() == {box: name == harness.PRIMARY_OUTPUT for name, box in MONITORS.items()}
     picture = multi.show_picture("coordinates")
     box = MONITORS[output]
-    multi.xdotool("mousemove", box[0] + 300, box[1] + 250)
+    multi.move_pointer(box[0] + 300, box[1] + 250)
     folder = start(multi, program)
     main = program.window_covering(box)
     wait_for("the monitor's frozen picture", lambda: shows(multi, box, picture))
@@ -111,7 +111,7 @@ def test_started_on_a_monitor_it_covers_shows_and_saves_exactly_that_monitor(mul
 def test_fixed_mode_on_a_secondary_monitor_saves_its_live_pixels(multi, program):
     multi.show_picture("coordinates")
     box = MONITORS["DUMMY1"]
-    multi.xdotool("mousemove", box[0] + 500, box[1] + 400)
+    multi.move_pointer(box[0] + 500, box[1] + 400)
     folder = start(multi, program)
     main = program.window_covering(box)
     multi.xdotool("windowfocus", main[0])
@@ -135,11 +135,11 @@ def start_on_the_primary_then_restore_at(desk, program, x, y, box, **settings):
     """Started on the primary (the largest monitor), put away, brought back with the pointer at
     (x, y): the widgets must take the new monitor's size at that capture."""
     primary = MONITORS[harness.PRIMARY_OUTPUT]
-    desk.xdotool("mousemove", primary[0] + 600, primary[1] + 500)
+    desk.move_pointer(primary[0] + 600, primary[1] + 500)
     start(desk, program, **settings)
     program.window_covering(primary)
     put_away(desk)
-    desk.xdotool("mousemove", x, y)
+    desk.move_pointer(x, y)
     assert desk.poke("restore") == 0
     return program.window_covering(box)
 
@@ -183,7 +183,7 @@ def test_the_magnifier_and_the_tool_panel_flip_at_the_monitors_edges(multi, prog
 def test_a_monitor_switched_off_or_added_is_honoured_at_the_next_capture(multi, program):
     picture = multi.show_picture("coordinates")
     right, primary = MONITORS["DUMMY1"], MONITORS["DUMMY0"]
-    multi.xdotool("mousemove", right[0] + 580, right[1] + 500)
+    multi.move_pointer(right[0] + 580, right[1] + 500)
     folder = start(multi, program)
     program.window_covering(right)
     wait_for("the right-hand monitor's picture", lambda: shows(multi, right, picture))
@@ -202,7 +202,7 @@ def test_a_monitor_switched_off_or_added_is_honoured_at_the_next_capture(multi, 
     # Plugged in again while the program waits: the next capture covers it, with its size.
     put_away(multi)
     multi.set_layout(MONITORS)
-    multi.xdotool("mousemove", right[0] + 100, right[1] + 100)
+    multi.move_pointer(right[0] + 100, right[1] + 100)
     assert multi.poke("restore") == 0
     main = program.window_covering(right)
     # The selection kept from the primary (1500, 700, 401 x 301 in the window) was moved onto the
@@ -222,7 +222,7 @@ def test_a_monitor_switched_off_or_added_is_honoured_at_the_next_capture(multi, 
 def test_a_dpi_change_keeps_the_window_exactly_on_its_monitor(multi, program):
     picture = multi.show_picture("coordinates")
     right = MONITORS["DUMMY1"]
-    multi.xdotool("mousemove", right[0] + 300, right[1] + 300)
+    multi.move_pointer(right[0] + 300, right[1] + 300)
     start(multi, program)
     program.window_covering(right)
     # Windows moves the window to the old rectangle scaled by 1.5, then asks the program.
@@ -236,7 +236,7 @@ def test_a_dpi_change_keeps_the_window_exactly_on_its_monitor(multi, program):
 def test_the_notice_and_the_settings_dialog_open_on_the_captured_monitor(multi, program):
     multi.show_picture("coordinates")
     below = MONITORS["DUMMY2"]
-    multi.xdotool("mousemove", below[0] + 500, below[1] + 300)
+    multi.move_pointer(below[0] + 500, below[1] + 300)
     # No settings file: the first-run notice comes over the window.
     program.start()
     program.window_covering(below)
