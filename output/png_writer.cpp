@@ -50,10 +50,11 @@ constexpr double kTextureBand = 0.12;
 constexpr double kCoarseBand = 0.7;  // below: level 4, otherwise 5
 constexpr int kGrainChain = 2;  // match tries per position at level 4
 // libdeflate levels of screenshots (above 7 the time passes libpng's at level 6 for 1-2% less)
-// and of palette images (a third of the bytes); images with at least kPhotoImage photo rows go
-// through zlib.
+// and of palette images (a third of the bytes; at 9 the deeper search through the runs of flat
+// text screens took up to 1.4x the 24-bit encode's time, and was as often larger as smaller);
+// images with at least kPhotoImage photo rows go through zlib.
 constexpr int kLevelUi = 7;
-constexpr int kLevel8 = 9;
+constexpr int kLevel8 = 8;
 constexpr int kLevel8Gradient = 10;
 // Share of palette indices repeating the one on their left in gradient images (see IndexLevel);
 // below, grainy photos, deflated at kLevel8Photo.
@@ -647,8 +648,8 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, RowFilter& filter,
 // The libdeflate level of palette rows. Smooth gradients (indices that change every few pixels
 // along long ramps) deflate 10-15% smaller with near-optimal parsing, and there its time stays under
 // that of the 24-bit encode, which the gradients slow down as much. Grainy photos repeat only short
-// runs, which the lazy search of level 7 finds as well as that of level 9, in half its time (within
-// 0.3%, often smaller). Flat screenshots stay at the level asked.
+// runs, which the lazy search of level 7 finds as well as the deeper ones, in half their time
+// (within 0.3%, often smaller). Flat screenshots stay at the level asked.
 int IndexLevel(const Image& image, const PngSettings& s) {
     if (image.bitCount() != 8 || s.filter != PngFilter::kAuto) return s.level;
     std::size_t same = 0, all = 0;
