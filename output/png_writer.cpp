@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -50,10 +51,11 @@ constexpr double kTextureBand = 0.12;
 constexpr double kCoarseBand = 0.7;  // below: level 4, otherwise 5
 constexpr int kGrainChain = 2;  // match tries per position at level 4
 // libdeflate levels of screenshots (above 7 the time passes libpng's at level 6 for 1-2% less)
-// and of palette images (a third of the bytes); images with at least kPhotoImage photo rows go
-// through zlib.
+// and of palette images (a third of the bytes; at 9 the deeper search through the runs of flat
+// text screens took up to 1.4x the 24-bit encode's time, and was as often larger as smaller);
+// images with at least kPhotoImage photo rows go through zlib.
 constexpr int kLevelUi = 7;
-constexpr int kLevel8 = 9;
+constexpr int kLevel8 = 8;
 constexpr int kLevel8Gradient = 10;
 // Share of palette indices repeating the one on their left in gradient images (see IndexLevel);
 // below, grainy photos, deflated at kLevel8Photo.
@@ -245,13 +247,21 @@ std::size_t PngRowBytes(const Image& image, int indexBits) {
 }
 
 // Rows in the PNG's byte order (RGB or palette indices), one at a time, into two alternating rows.
+// Palette indices may be renumbered on the way (indexMap: new index of each of the image's, a
+// permutation of those below the palette's size that keeps the others).
 class RowSource {
 public:
-    RowSource(const Image& image, std::uint8_t* rgbRows, int indexBits)
+    RowSource(const Image& image, std::uint8_t* rgbRows, int indexBits, const std::uint8_t* indexMap = nullptr)
         : image_(image), rgbRows_(rgbRows), indexed_(image.bitCount() == 8), indexBits_(indexBits),
-          rowBytes_(PngRowBytes(image, indexBits)) {}
+          rowBytes_(PngRowBytes(image, indexBits)), indexMap_(indexMap) {}
     const std::uint8_t* row(int y) const {
         if (indexed_) {
+            if (indexBits_ == 8 && indexMap_) {
+                std::uint8_t* mapped = rgbRows_ + std::size_t(y & 1) * rowBytes_;
+                const std::uint8_t* in = image_.row(y);
+                for (std::size_t x = 0; x < rowBytes_; ++x) mapped[x] = indexMap_[in[x]];
+                return mapped;
+            }
             if (indexBits_ == 8) return image_.row(y);
             std::uint8_t* packed = rgbRows_ + std::size_t(y & 1) * rowBytes_;
             PackIndices(image_.row(y), image_.width(), indexBits_, packed);
@@ -290,6 +300,7 @@ private:
     bool indexed_;
     int indexBits_;
     std::size_t rowBytes_;
+    const std::uint8_t* indexMap_;
 };
 
 enum class RowKind { kFlat, kPhoto };
@@ -353,6 +364,7 @@ struct PngJob {
     const std::uint8_t* stream;  // zlib stream of the whole image, or null
     std::size_t streamSize;
     int indexBits;  // bits per palette index (see IndexBits)
+    const std::uint8_t* indexMap;  // see RowSource; null: the image's own numbers
 };
 
 void WriteIdat(png_structp png, const std::uint8_t* data, std::size_t size) {
@@ -473,7 +485,7 @@ bool Encode(std::FILE* file, const PngJob& job) {
         const int n = image.paletteSize();
         for (int i = 0; i < n; ++i) {
             const Rgb c = image.paletteEntry(i);
-            plte[i] = {c.r, c.g, c.b};
+            plte[job.indexMap ? job.indexMap[i] : i] = {c.r, c.g, c.b};
         }
         png_set_IHDR(png, info, w, h, job.indexBits, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
@@ -507,10 +519,10 @@ double PhotoShare(const Image& image, const RowFilter& filter, std::uint8_t* rgb
 // (rows like the one above turn to zeros), None on text over a plain background (glyphs repeat
 // exactly), and a band's choice holds for the bands after it.
 bool FilterImage(const Image& image, const PngSettings& s, RowFilter& filter, std::uint8_t* rgbRows,
-                 int indexBits, std::uint8_t* filtered) {
+                 int indexBits, std::uint8_t* filtered, const std::uint8_t* indexMap = nullptr) {
     const bool indexed = image.bitCount() == 8;
     const std::size_t rowBytes = PngRowBytes(image, indexBits), stride = rowBytes + 1;
-    const RowSource source(image, rgbRows, indexBits);
+    const RowSource source(image, rgbRows, indexBits, indexMap);
     const bool trials = !indexed && s.filter == PngFilter::kAuto;
     std::vector<std::uint8_t> trial, scratch;
     libdeflate_compressor* fast = nullptr;
@@ -647,8 +659,8 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, RowFilter& filter,
 // The libdeflate level of palette rows. Smooth gradients (indices that change every few pixels
 // along long ramps) deflate 10-15% smaller with near-optimal parsing, and there its time stays under
 // that of the 24-bit encode, which the gradients slow down as much. Grainy photos repeat only short
-// runs, which the lazy search of level 7 finds as well as that of level 9, in half its time (within
-// 0.3%, often smaller). Flat screenshots stay at the level asked.
+// runs, which the lazy search of level 7 finds as well as the deeper ones, in half their time
+// (within 0.3%, often smaller). Flat screenshots stay at the level asked.
 int IndexLevel(const Image& image, const PngSettings& s) {
     if (image.bitCount() != 8 || s.filter != PngFilter::kAuto) return s.level;
     std::size_t same = 0, all = 0;
@@ -660,6 +672,68 @@ int IndexLevel(const Image& image, const PngSettings& s) {
     const double share = all ? double(same) / double(all) : 1;
     if (share < kGradientIndex[0]) return std::min(s.level, kLevel8Photo);
     return share < kGradientIndex[1] ? std::max(s.level, kLevel8Gradient) : s.level;
+}
+
+// Palette order of flat screens. libdeflate's choice of where its blocks end looks at the literal
+// bytes themselves, so the same indices under another numbering can deflate 1-2 % smaller or larger
+// (the quantiser's order, most used first, is not always the better one), and no rule found tells
+// which beforehand. Two numberings, the most used first and in order of first appearance, are
+// tried on an eighth of the rows (every eighth band of kOrderBand rows) at libdeflate level 2, a
+// quarter of the time of one such pass over the whole image; that ranked them as the whole image at
+// the real level does on all but one of 15 flat screens (there 0.1 % larger).
+constexpr int kOrderBand = 32;
+constexpr int kOrderEvery = 8;
+constexpr int kOrderLevel = 2;
+
+// map: the new number of each index in order of first appearance; indices beyond the palette keep
+// theirs, palette colours no pixel uses come last.
+void FirstSeenOrder(const Image& image, std::uint8_t* map) {
+    const int w = image.width(), h = image.height(), n = image.paletteSize();
+    std::array<int, 256> seen;
+    seen.fill(-1);
+    int next = 0;
+    for (int y = 0; y < h && next < n; ++y) {
+        const std::uint8_t* row = image.row(y);
+        std::uint8_t last = row[0];
+        if (last < n && seen[last] < 0) seen[last] = next++;
+        for (int x = 1; x < w; ++x)
+            if (row[x] != last && (last = row[x]) < n && seen[last] < 0) seen[last] = next++;
+    }
+    for (int i = 0; i < 256; ++i) map[i] = std::uint8_t(i >= n ? i : seen[i] >= 0 ? seen[i] : next++);
+}
+
+// Fills map (see FirstSeenOrder) and returns true when that order deflates the smaller on the
+// sample.
+bool FirstSeenOrderIsSmaller(const Image& image, RowFilter& filter, std::uint8_t* rgbRows, std::uint8_t* map) {
+    const int w = image.width(), h = image.height();
+    if (h < 2 * kOrderBand || image.paletteSize() < 2) return false;
+    FirstSeenOrder(image, map);
+    const std::size_t stride = std::size_t(w) + 1;
+    std::vector<std::uint8_t> rows;
+    rows.reserve(stride * std::size_t(kOrderBand) * std::size_t(h / (kOrderBand * kOrderEvery) + 1));
+    auto sample = [&](const std::uint8_t* indexMap) {
+        const RowSource source(image, rgbRows, 8, indexMap);
+        rows.clear();
+        for (int y0 = kOrderBand; y0 < h; y0 += kOrderBand * kOrderEvery) {
+            const std::uint8_t* prev = source.row(y0 - 1);
+            for (int y = y0; y < std::min(h, y0 + kOrderBand); ++y) {
+                const std::uint8_t* row = source.row(y);
+                rows.resize(rows.size() + stride);
+                std::uint8_t* out = rows.data() + rows.size() - stride;
+                filter.apply(IndexFilter(row, prev, std::size_t(w)), row, prev, out);
+                prev = row;
+            }
+        }
+    };
+    libdeflate_compressor* c = libdeflate_alloc_compressor(kOrderLevel);
+    if (!c) return false;
+    sample(nullptr);
+    std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(c, rows.size()));
+    const std::size_t mine = libdeflate_deflate_compress(c, rows.data(), rows.size(), out.data(), out.size());
+    sample(map);
+    const std::size_t theirs = libdeflate_deflate_compress(c, rows.data(), rows.size(), out.data(), out.size());
+    libdeflate_free_compressor(c);
+    return mine && theirs && theirs < mine;
 }
 
 }  // namespace
@@ -693,11 +767,21 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
         whole = !plan.zlibBands;
     }
     if (whole) {
+        const int level = IndexLevel(image, settings);
+        // Flat screens (deflated at the level asked) may go out renumbered (see FirstSeenOrderIsSmaller).
+        std::uint8_t map[256];
+        bool renumber = false;
+        if (bits == 8 && indexBits == 8) {
+            if (settings.order == PngOrder::kFirstSeen) FirstSeenOrder(image, map), renumber = true;
+            else if (settings.order == PngOrder::kTrial && settings.filter == PngFilter::kAuto && level == settings.level)
+                renumber = FirstSeenOrderIsSmaller(image, filter, rgbRows.data(), map);
+        }
+        const std::uint8_t* indexMap = renumber ? map : nullptr;
         // Left uninitialised: the filter writes every byte, and of the stream's bound only the
         // compressed size is touched, so the pages beyond it are never even mapped.
         auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(filteredSize);
-        if (!FilterImage(image, chosen, filter, rgbRows.data(), indexBits, filtered.get())) return file.commit(false);
-        libdeflate_compressor* c = libdeflate_alloc_compressor(std::clamp(IndexLevel(image, settings), 0, 12));
+        if (!FilterImage(image, chosen, filter, rgbRows.data(), indexBits, filtered.get(), indexMap)) return file.commit(false);
+        libdeflate_compressor* c = libdeflate_alloc_compressor(std::clamp(level, 0, 12));
         if (!c) return file.commit(false);
         const std::size_t bound = libdeflate_zlib_compress_bound(c, filteredSize);
         auto stream = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
@@ -705,7 +789,7 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
         libdeflate_free_compressor(c);
         if (n == 0) return file.commit(false);
         filtered.reset();
-        const PngJob job{&image, &chosen, nullptr, nullptr, nullptr, nullptr, nullptr, stream.get(), n, indexBits};
+        const PngJob job{&image, &chosen, nullptr, nullptr, nullptr, nullptr, nullptr, stream.get(), n, indexBits, indexMap};
         return file.commit(Encode(file.get(), job));
     }
     std::vector<std::uint8_t> band((rowBytes + 1) * kBandRows), out(kOutBuffer);
@@ -713,7 +797,7 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
     const int initial = chosen.strategy == kPngStrategyAuto ? Z_DEFAULT_STRATEGY : chosen.strategy;
     if (deflateInit2(&z, std::clamp(chosen.level, 0, 9), Z_DEFLATED, 15, chosen.memLevel, initial) != Z_OK)
         return file.commit(false);
-    const PngJob job{&image, &chosen, rgbRows.data(), band.data(), out.data(), &filter, &z, nullptr, 0, indexBits};
+    const PngJob job{&image, &chosen, rgbRows.data(), band.data(), out.data(), &filter, &z, nullptr, 0, indexBits, nullptr};
     const bool ok = Encode(file.get(), job);
     deflateEnd(&z);
     return file.commit(ok);

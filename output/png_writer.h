@@ -29,6 +29,13 @@ enum class PngDeflate {
     kZlib,  // band by band
 };
 
+// Palette images: the order of the palette, which changes where libdeflate ends its blocks.
+enum class PngOrder {
+    kTrial,  // flat screens: the smaller on a sample of kAsIs and kFirstSeen; others kAsIs
+    kAsIs,  // the image's own (the quantiser's: most used first)
+    kFirstSeen,  // in order of first appearance, row by row
+};
+
 struct PngSettings {
     int level;  // zlib 0..9 / libdeflate 0..12
     int strategy;  // Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE, ... or kPngStrategyAuto
@@ -37,6 +44,7 @@ struct PngSettings {
     float noneBias;  // kAuto: another filter must score below this share of None's entropy
     PngDeflate deflate;
     double photoShare;  // kAuto: images with this share of photo rows or more go through zlib
+    PngOrder order = PngOrder::kTrial;  // one libdeflate call only; zlib's bands keep the image's own
 };
 
 PngSettings DefaultPngSettings(int bitCount);

@@ -310,6 +310,57 @@ TEST_F(ImageWriterTest, PngPacksSmallPalettesIntoFewerBitsPerPixel) {
         }
 }
 
+// Palette images may go out renumbered in order of first appearance (forced, or where the sampled
+// trial finds that order smaller): the PLTE must follow the indices, so every pixel comes back, and
+// the trial's file is one of the two orders' files byte for byte. Screens of text in a few colours
+// whose top-left pixel is a rare one (so the two orders differ), at heights around the trial's
+// bands (two of 32 rows at least), and a quantised picture of 256 colours.
+TEST_F(ImageWriterTest, PngPaletteOrderKeepsEveryPixel) {
+    struct Row { int w, h; bool text; };
+    for (const Row& r : {Row{300, 63, true}, Row{300, 64, true}, Row{257, 700, true}, Row{300, 200, false}}) {
+        SCOPED_TRACE(std::to_string(r.w) + "x" + std::to_string(r.h));
+        std::unique_ptr<Image> img;
+        if (r.text) {
+            std::vector<std::uint8_t> bgr(std::size_t(r.w) * r.h * 3, 255);
+            for (int y = 0; y < r.h; ++y)
+                for (int x = 0; x < r.w; ++x) {
+                    std::uint8_t* p = &bgr[(std::size_t(y) * r.w + x) * 3];
+                    // A "glyph" per 7 x 12 cell, in one of 20 greys: more than 16 colours, one byte per index.
+                    const int glyph = (x / 7 * 31 + y / 12 * 17) % 20;
+                    if (y % 12 < 9 && x % 7 < 5 && ((x % 7) * 3 + (y % 12) + glyph) % 4 == 0)
+                        p[0] = p[1] = p[2] = std::uint8_t(glyph * 12);
+                }
+            bgr[0] = 0, bgr[1] = 0, bgr[2] = 250;  // red, once
+            img = Image::FromRows24(r.w, r.h, bgr.data(), std::ptrdiff_t(r.w) * 3);
+        } else {
+            img = Sample(r.w, r.h);
+        }
+        ASSERT_TRUE(img->to8());
+        std::vector<std::uint8_t> files[3];
+        const PngOrder orders[3] = {PngOrder::kAsIs, PngOrder::kFirstSeen, PngOrder::kTrial};
+        for (int i = 0; i < 3; ++i) {
+            PngSettings s = DefaultPngSettings(8);
+            s.order = orders[i];
+            const std::string p = path("order.png");
+            ASSERT_TRUE(WritePngWith(*img, p.c_str(), s));
+            Decoded d;
+            ASSERT_TRUE(DecodePng(p, d));
+            EXPECT_EQ(d.paletteEntries, img->paletteSize());
+            ExpectSamePixels(*img, d);
+            files[i] = ReadAll(p);
+            ASSERT_GT(files[i].size(), 44u);
+        }
+        // PLTE follows IHDR: its first colour is the image's first in one order, the top-left pixel's in the other.
+        const auto firstColor = [](const std::vector<std::uint8_t>& f) { return Rgb{f[41], f[42], f[43]}; };
+        EXPECT_EQ(firstColor(files[0]), img->paletteEntry(0));
+        EXPECT_EQ(firstColor(files[1]), img->pixel(0, 0));
+        if (r.text) {
+            EXPECT_FALSE(img->pixel(0, 0) == img->paletteEntry(0)) << "the fixture's two orders differ";
+        }
+        EXPECT_TRUE(files[2] == files[0] || files[2] == files[1]) << "the trial writes one of the two";
+    }
+}
+
 // A desktop: window rows (flat, with text-like edges) beside a photo strip on the right, then bands
 // of coarse noise, fine grain and a smooth gradient, then flat rows again: every band rule and every
 // change of zlib level between them.
