@@ -281,19 +281,6 @@ class Desk:
         wait_for("the desktop picture", lambda: self.screenshot().getpixel((1150, 650)) == expected.getpixel((1150, 650)))
         return expected
 
-    def show_picture_whole(self, variant=0, timeout=20.0):
-        """Like show_picture, but waits until every pixel of the screen shows the picture, putting
-        it on the root again while some place is painted over (Wine's desktop paints the place
-        of a killed program's window black, at a moment of its own)."""
-        expected = self.picture(variant)
-
-        def whole():
-            subprocess.run(["display", "-window", "root", str(self.pictures[variant])], env=self.env,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            return wait_quietly(lambda: not ImageChops.difference(self.screenshot(), expected).getbbox(), 1.0)
-        wait_for("the whole desktop picture", whole, timeout, interval=0)
-        return expected
-
     def show_picture_nowait(self, variant):
         """Puts a picture on the root window without waiting to see it (it may be covered)."""
         self.picture(variant)

@@ -64,13 +64,13 @@ def test_killed_during_saves_leaves_only_whole_images_and_the_numbering_goes_on(
         finally:
             keys.kill()
             keys.wait()
+            # Killed between a press and its release, xdotool leaves Ctrl or S down, and the X
+            # server then repeats them into the next start ("nothing is selected" over its picture).
+            desk.xdotool("keyup", "ctrl+s")
         numbers, leftovers = check_folder(folder, size)
         assert numbers == list(range(len(numbers))), f"trial {trial}: numbers {numbers}"
         assert len(leftovers) <= 1, leftovers
         killed_mid_write += bool(leftovers)
-        # Wine's desktop paints the killed window's places (the save notice's among them) black at
-        # a moment of its own: the whole picture is shown again before the next start grabs it.
-        desk.show_picture_whole(0)
 
     # The next run saves under the next number and clears what the killed ones left.
     start(desk, program, folder, sequenceNumber=0)
