@@ -355,6 +355,8 @@ class Desk:
                 r = subprocess.run(["wine", self.poke_exe, "windows"], env=self.env, capture_output=True,
                                    text=True, timeout=20)
                 lines += [f"  win32 {line}" for line in r.stdout.splitlines() if line.strip()]
+                if r.returncode or not r.stdout.strip():
+                    lines.append(f"  win32: poke.exe windows exited {r.returncode}: {r.stderr.strip()[-500:]}")
             except subprocess.TimeoutExpired:
                 lines.append("  win32: poke.exe windows did not answer in 20 s")
         return "\n".join(lines)
