@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <csetjmp>
 #include <cstdint>
@@ -6,7 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -67,24 +73,36 @@ struct Plane {
     std::uint32_t* starts = nullptr;
 };
 
-// libjpeg's blocks as its coefficient controller hands them to the entropy coder, MCU by MCU.
+// libjpeg's blocks as its coefficient controller hands them to the entropy coder, MCU by MCU, for
+// the whole image.
 struct Capture {
     Plane plane[kComponents];
     int mcusWide = 0, mcusHigh = 0;
-    long next = 0;  // MCUs taken
     void* store = nullptr;  // malloc'ed: the planes' arrays, then the values
     std::uint16_t* values = nullptr;  // magnitude codes of the non-zero AC values
-    unsigned outOfRange = 0;  // a value beyond what 8-bit samples give: no code for it
-    std::size_t valueCount = 0;
     // The DC differences in the DC scan's order (that of the MCUs), as extra bits << 4 | category.
     std::uint16_t* dcCodes = nullptr;
     int blocksPerMcu = 0, lumaBlocks = 0;
-    int lastDc[kComponents] = {};
     // The AC scans' symbol counts but for their EOB runs, taken while the blocks are: the luma's
     // two bands, each chroma's, and a last one for the MCU padding that no AC scan codes.
     long acCounts[5][256] = {};
     std::uint16_t quant[2][64] = {};  // natural order
     bool quantUsed[2] = {};
+};
+
+// The MCU rows first .. first + rows - 1, taken by a compressor of their own: the stripes of an
+// image are taken side by side. Each starts its DC differences from 0; the first ones are made
+// again once the stripe above is done.
+struct Stripe {
+    Capture* capture = nullptr;
+    int first = 0, rows = 0;
+    long next = 0;  // MCUs taken
+    std::size_t valueCount = 0;  // into capture->values, from the stripe's own part
+    unsigned outOfRange = 0;  // a value beyond what 8-bit samples give: no code for it
+    int firstDc[kComponents] = {}, lastDc[kComponents] = {};
+    long acCounts[5][256] = {};
+    std::uint16_t quant[2][64] = {};
+    std::uint8_t* rowBuffer = nullptr;  // for images of fewer than 24 bits
     JOCTET sink[4096];  // the discarded stream of the capturing pass
     jpeg_destination_mgr dest;
 };
@@ -203,14 +221,23 @@ std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, lon
     return m;
 }
 
+// A DC difference as extra bits << 4 | category; beyond category 11 (not from 8-bit samples),
+// category 15, which has no code.
+inline std::uint16_t DcCode(int diff) {
+    const int n = std::bit_width(unsigned(diff < 0 ? -diff : diff));
+    return n > 11 ? 15 : std::uint16_t(((unsigned(diff < 0 ? diff - 1 : diff) & ((1u << n) - 1)) << 4) | unsigned(n));
+}
+
 boolean TakeMcu(j_compress_ptr cinfo, JBLOCKROW* data) {
-    Capture& c = *static_cast<Capture*>(cinfo->client_data);
-    if (c.next >= long(c.mcusWide) * c.mcusHigh) return TRUE;
-    const int mx = int(c.next % c.mcusWide), my = int(c.next / c.mcusWide);
-    ++c.next;
+    Stripe& st = *static_cast<Stripe*>(cinfo->client_data);
+    Capture& c = *st.capture;
+    if (st.next >= long(c.mcusWide) * st.rows) return TRUE;
+    const bool first = st.next == 0;
+    const int mx = int(st.next % c.mcusWide), my = st.first + int(st.next / c.mcusWide);
+    ++st.next;
     std::uint16_t* const values = c.values;
-    std::uint16_t* out = values + c.valueCount;
-    std::uint16_t* dcCode = c.dcCodes + std::size_t(c.next - 1) * std::size_t(c.blocksPerMcu);
+    std::uint16_t* out = values + st.valueCount;
+    std::uint16_t* dcCode = c.dcCodes + (std::size_t(my) * std::size_t(c.mcusWide) + std::size_t(mx)) * std::size_t(c.blocksPerMcu);
     Range range;
     int b = 0;
     for (int ci = 0; ci < kComponents; ++ci) {
@@ -221,10 +248,11 @@ boolean TakeMcu(j_compress_ptr cinfo, JBLOCKROW* data) {
         const std::size_t wide = std::size_t(p.wide);
         std::uint64_t* const masks = p.masks;
         std::uint32_t* const starts = p.starts;
-        int lastDc = c.lastDc[ci];
+        int lastDc = st.lastDc[ci];
+        if (first) st.firstDc[ci] = data[b][0][0];
         // As kScans splits the bands.
-        long* const low = ci == 0 ? c.acCounts[0] : c.acCounts[ci + 1];
-        long* const high = ci == 0 ? c.acCounts[1] : low;
+        long* const low = ci == 0 ? st.acCounts[0] : st.acCounts[ci + 1];
+        long* const high = ci == 0 ? st.acCounts[1] : low;
         const int split = ci == 0 ? 6 : 64;
         for (int y = 0; y < v; ++y) {
             const std::size_t row = std::size_t(my * v + y) * wide + std::size_t(mx * h);
@@ -232,24 +260,22 @@ boolean TakeMcu(j_compress_ptr cinfo, JBLOCKROW* data) {
             for (int x = 0; x < h; ++x, ++b) {
                 const bool coded = rowCoded && mx * h + x < p.realWide;
                 starts[row + x] = std::uint32_t(out - values);
-                masks[row + x] = TakeBlock(data[b][0], out, range, coded ? low : c.acCounts[4], coded ? high : c.acCounts[4], split);
-                const int dc = data[b][0][0], diff = dc - lastDc;
+                masks[row + x] = TakeBlock(data[b][0], out, range, coded ? low : st.acCounts[4], coded ? high : st.acCounts[4], split);
+                const int dc = data[b][0][0];
+                *dcCode++ = DcCode(dc - lastDc);
                 lastDc = dc;
-                const int n = std::bit_width(unsigned(diff < 0 ? -diff : diff));
-                // Beyond category 11 (not from 8-bit samples): category 15, which has no code.
-                *dcCode++ = n > 11 ? 15 : std::uint16_t(((unsigned(diff < 0 ? diff - 1 : diff) & ((1u << n) - 1)) << 4) | unsigned(n));
             }
         }
-        c.lastDc[ci] = lastDc;
+        st.lastDc[ci] = lastDc;
     }
-    c.outOfRange |= unsigned(range.beyond());
-    c.valueCount = std::size_t(out - values);
+    st.outOfRange |= unsigned(range.beyond());
+    st.valueCount = std::size_t(out - values);
     return TRUE;
 }
 void NoPass(j_compress_ptr) {}
 
 void SinkInit(j_compress_ptr cinfo) {
-    Capture& c = *static_cast<Capture*>(cinfo->client_data);
+    Stripe& c = *static_cast<Stripe*>(cinfo->client_data);
     c.dest.next_output_byte = c.sink;
     c.dest.free_in_buffer = sizeof c.sink;
 }
@@ -267,11 +293,12 @@ void UseErrors(jpeg_compress_struct& cinfo, JpegErrors& errors) {
 
 // Every row to the started compressor, kRowsPerCall at a time. Holds no C++ objects: libjpeg may
 // leave it by longjmp.
-void WriteRows(jpeg_compress_struct& cinfo, const Image& image, std::uint8_t* rowBuffer) {
+// from: the image's row that is the compressor's first.
+void WriteRows(jpeg_compress_struct& cinfo, const Image& image, std::uint8_t* rowBuffer, int from = 0) {
     JSAMPROW rows[kRowsPerCall];
     while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = int(cinfo.next_scanline);
-        const int n = std::min(kRowsPerCall, image.height() - y);
+        const int y = from + int(cinfo.next_scanline);
+        const int n = std::min(kRowsPerCall, from + int(cinfo.image_height) - y);
         for (int i = 0; i < n; ++i) {
             if (image.bitCount() == 24) {
                 rows[i] = const_cast<JSAMPROW>(image.row(y + i));
@@ -293,11 +320,107 @@ void SetUp(jpeg_compress_struct& cinfo, int width, int height, int quality) {
     jpeg_set_quality(&cinfo, quality, TRUE);
 }
 
-// Runs libjpeg's default encode up to the quantised blocks and keeps them in c; its stream is thrown
-// away. False on a libjpeg error, when the memory is short, when its layout is not the usual one, or
-// when a value has no magnitude category (not from 8-bit samples). No C++ objects live in this
-// frame: libjpeg leaves it by longjmp on errors.
-bool CaptureBlocks(const Image& image, int quality, std::uint8_t* rowBuffer, Capture& c) {
+constexpr int kHelpers = 3;  // threads besides the caller's
+
+// Threads for the parts of an encode that can run side by side, started at the first encode and
+// then kept, parked: under Wine starting and ending three threads took 1.5 ms, as long as a
+// 1080p screen's whole encode. run(job) has up to kHelpers of them call job besides the caller and
+// returns when every call has returned; the job shares its work out itself, so a helper that wakes
+// late finds nothing left. When no thread can be started, or another encode has them, the caller
+// does it all.
+class Helpers {
+public:
+    static Helpers& shared() {
+        static Helpers* helpers = new Helpers;  // never destroyed: the parked threads end with the process
+        return *helpers;
+    }
+    void run(const std::function<void()>& job) {
+        std::unique_lock<std::mutex> mine(inUse_, std::try_to_lock);
+        if (mine.owns_lock()) start();
+        if (!mine.owns_lock() || threads_ == 0) {
+            job();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> l(m_);
+            job_ = &job, wanted_ = threads_, taken_ = 0, ++generation_;
+        }
+        wake_.notify_all();
+        job();
+        std::unique_lock<std::mutex> l(m_);
+        wanted_ = taken_;  // those not awake yet keep sleeping
+        done_.wait(l, [&] { return running_ == 0; });
+        job_ = nullptr;
+    }
+
+private:
+    void start() {
+        if (threads_ == kHelpers || failed_) return;
+        try {
+            for (; threads_ < kHelpers; ++threads_) std::thread([this] { park(); }).detach();
+        } catch (const std::system_error&) {
+            failed_ = true;
+        }
+    }
+    void park() {
+        std::unique_lock<std::mutex> l(m_);
+        unsigned seen = generation_;
+        for (;;) {
+            wake_.wait(l, [&] { return generation_ != seen && taken_ < wanted_; });
+            seen = generation_;
+            ++taken_, ++running_;
+            const std::function<void()>* job = job_;
+            l.unlock();
+            (*job)();
+            l.lock();
+            if (--running_ == 0) done_.notify_all();
+        }
+    }
+    std::mutex inUse_;  // held by the encode whose job the helpers run
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    const std::function<void()>* job_ = nullptr;
+    unsigned generation_ = 0;
+    int wanted_ = 0, taken_ = 0, running_ = 0;
+    int threads_ = 0;
+    bool failed_ = false;
+};
+
+// The layout of jpeg_set_defaults (4:2:0, luma with quantisation table 0, chroma with 1), which each
+// stripe's compressor is checked against, and the store for it. False when the memory is short.
+bool PlanCapture(int width, int height, Capture& c) {
+    c.mcusWide = (width + 15) / 16, c.mcusHigh = (height + 15) / 16;
+    std::size_t blocks = 0;
+    for (int ci = 0; ci < kComponents; ++ci) {
+        Plane& p = c.plane[ci];
+        p.id = ci + 1, p.h = p.v = ci == 0 ? 2 : 1, p.quantTable = ci == 0 ? 0 : 1;
+        p.wide = c.mcusWide * p.h, p.high = c.mcusHigh * p.v;
+        p.realWide = (width * p.h + 15) / 16, p.realHigh = (height * p.v + 15) / 16;
+        blocks += std::size_t(p.wide) * std::size_t(p.high);
+    }
+    // Room for every AC value; the pages of those that are zero are never touched.
+    if (blocks > 0xFFFFFFFFu / 63) return false;
+    c.store = std::malloc(blocks * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 64 * sizeof(std::uint16_t)));
+    if (!c.store) return false;
+    auto* masks = static_cast<std::uint64_t*>(c.store);
+    auto* starts = reinterpret_cast<std::uint32_t*>(masks + blocks);
+    c.dcCodes = reinterpret_cast<std::uint16_t*>(starts + blocks);
+    c.values = c.dcCodes + blocks;
+    c.blocksPerMcu = 6, c.lumaBlocks = 4;
+    for (Plane& p : c.plane) {
+        p.masks = masks, p.starts = starts;
+        const std::size_t n = std::size_t(p.wide) * std::size_t(p.high);
+        masks += n, starts += n;
+    }
+    c.quantUsed[0] = c.quantUsed[1] = true;
+    return true;
+}
+
+// Runs libjpeg's default encode on the stripe's rows up to the quantised blocks and keeps them; its
+// stream is thrown away. False on a libjpeg error, when its layout is not the one planned, or when
+// a value has no magnitude category (not from 8-bit samples). No C++ objects live in this frame:
+// libjpeg leaves it by longjmp on errors.
+bool CaptureStripe(const Image& image, int quality, Stripe& st) {
     jpeg_compress_struct cinfo;
     JpegErrors errors;
     UseErrors(cinfo, errors);
@@ -306,56 +429,82 @@ bool CaptureBlocks(const Image& image, int quality, std::uint8_t* rowBuffer, Cap
         return false;
     }
     jpeg_create_compress(&cinfo);
-    cinfo.client_data = &c;
-    c.dest.init_destination = SinkInit;
-    c.dest.empty_output_buffer = SinkEmpty;
-    c.dest.term_destination = SinkTerm;
-    cinfo.dest = &c.dest;
-    SetUp(cinfo, image.width(), image.height(), quality);
+    cinfo.client_data = &st;
+    st.dest.init_destination = SinkInit;
+    st.dest.empty_output_buffer = SinkEmpty;
+    st.dest.term_destination = SinkTerm;
+    cinfo.dest = &st.dest;
+    const Capture& c = *st.capture;
+    const int from = st.first * 16;
+    SetUp(cinfo, image.width(), std::min(image.height() - from, st.rows * 16), quality);
     jpeg_start_compress(&cinfo, TRUE);
-    bool usual = cinfo.num_components == kComponents && cinfo.comps_in_scan == kComponents && cinfo.entropy;
-    std::size_t blocks = 0;
+    bool usual = cinfo.num_components == kComponents && cinfo.comps_in_scan == kComponents && cinfo.entropy &&
+                 int(cinfo.MCUs_per_row) == c.mcusWide && int(cinfo.MCU_rows_in_scan) == st.rows && cinfo.blocks_in_MCU == c.blocksPerMcu;
     for (int ci = 0; usual && ci < kComponents; ++ci) {
         const jpeg_component_info& comp = cinfo.comp_info[ci];
-        Plane& p = c.plane[ci];
-        p.id = comp.component_id, p.h = comp.h_samp_factor, p.v = comp.v_samp_factor;
-        p.quantTable = comp.quant_tbl_no;
-        p.wide = int(cinfo.MCUs_per_row) * p.h, p.high = int(cinfo.MCU_rows_in_scan) * p.v;
-        p.realWide = int(comp.width_in_blocks), p.realHigh = int(comp.height_in_blocks);
-        usual = p.quantTable >= 0 && p.quantTable < 2 && cinfo.quant_tbl_ptrs[p.quantTable] && p.realWide <= p.wide &&
-                p.realHigh <= p.high;
-        blocks += std::size_t(p.wide) * std::size_t(p.high);
-    }
-    if (usual) {
-        // Room for every AC value; the pages of those that are zero are never touched.
-        usual = blocks <= 0xFFFFFFFFu / 63;
-        c.store = usual ? std::malloc(blocks * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 64 * sizeof(std::uint16_t))) : nullptr;
-        usual = c.store != nullptr;
+        const Plane& p = c.plane[ci];
+        usual = comp.component_id == p.id && comp.h_samp_factor == p.h && comp.v_samp_factor == p.v &&
+                comp.quant_tbl_no == p.quantTable && int(comp.width_in_blocks) == p.realWide && cinfo.quant_tbl_ptrs[p.quantTable];
     }
     if (!usual) {
         jpeg_destroy_compress(&cinfo);
         return false;
     }
-    c.mcusWide = int(cinfo.MCUs_per_row), c.mcusHigh = int(cinfo.MCU_rows_in_scan);
-    auto* masks = static_cast<std::uint64_t*>(c.store);
-    auto* starts = reinterpret_cast<std::uint32_t*>(masks + blocks);
-    c.dcCodes = reinterpret_cast<std::uint16_t*>(starts + blocks);
-    c.values = c.dcCodes + blocks;
-    c.blocksPerMcu = int(cinfo.blocks_in_MCU), c.lumaBlocks = c.plane[0].h * c.plane[0].v;
-    for (Plane& p : c.plane) {
-        p.masks = masks, p.starts = starts;
-        const std::size_t n = std::size_t(p.wide) * std::size_t(p.high);
-        masks += n, starts += n;
-        c.quantUsed[p.quantTable] = true;
-        const JQUANT_TBL* q = cinfo.quant_tbl_ptrs[p.quantTable];
-        for (int k = 0; k < 64; ++k) c.quant[p.quantTable][k] = q->quantval[k];
-    }
+    for (int t = 0; t < 2; ++t)
+        for (int k = 0; k < 64; ++k) st.quant[t][k] = cinfo.quant_tbl_ptrs[t]->quantval[k];
     cinfo.entropy->encode_mcu = TakeMcu;
     cinfo.entropy->finish_pass = NoPass;
-    WriteRows(cinfo, image, rowBuffer);
+    WriteRows(cinfo, image, st.rowBuffer, from);
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    return c.next == long(c.mcusWide) * c.mcusHigh && !c.outOfRange;
+    return st.next == long(c.mcusWide) * st.rows && !st.outOfRange;
+}
+
+// Blocks a stripe is worth at least: a quarter of a 1080p screen's. Under Wine, waking a parked
+// thread and starting a compressor cost about as much as taking a few thousand blocks.
+constexpr long kStripeBlocks = 8192;
+
+// libjpeg's default encode up to the quantised blocks, in stripes side by side, kept in c. False as
+// CaptureStripe is, and when the memory is short.
+bool CaptureBlocks(const Image& image, int quality, Capture& c) {
+    if (!PlanCapture(image.width(), image.height(), c)) return false;
+    const long blocks = long(c.mcusWide) * c.mcusHigh * c.blocksPerMcu;
+    int n = int(std::min<long>(std::min<long>(kHelpers + 1, c.mcusHigh), std::max<long>(1, blocks / kStripeBlocks)));
+    const int rowsEach = (c.mcusHigh + n - 1) / n;
+    n = (c.mcusHigh + rowsEach - 1) / rowsEach;
+    std::unique_ptr<Stripe[]> stripes(new (std::nothrow) Stripe[std::size_t(n)]);
+    if (!stripes) return false;
+    std::vector<std::uint8_t> rowBuffers;
+    if (image.bitCount() != 24) {
+        rowBuffers.resize(std::size_t(n) * std::size_t(image.width()) * 3 * kRowsPerCall);
+    }
+    for (int i = 0; i < n; ++i) {
+        Stripe& st = stripes[i];
+        st.capture = &c;
+        st.first = i * rowsEach, st.rows = std::min(rowsEach, c.mcusHigh - st.first);
+        st.valueCount = std::size_t(st.first) * std::size_t(c.mcusWide) * std::size_t(c.blocksPerMcu) * 63;
+        if (!rowBuffers.empty()) st.rowBuffer = rowBuffers.data() + std::size_t(i) * std::size_t(image.width()) * 3 * kRowsPerCall;
+    }
+    std::atomic<int> next{0};
+    std::atomic<bool> ok{true};
+    const std::function<void()> take = [&] {
+        for (int i; (i = next.fetch_add(1)) < n;)
+            if (!CaptureStripe(image, quality, stripes[i])) ok = false;
+    };
+    if (n == 1) take();
+    else Helpers::shared().run(take);
+    if (!ok) return false;
+    for (int i = 0; i < n; ++i) {
+        const Stripe& st = stripes[i];
+        for (int t = 0; t < 5; ++t)
+            for (int s = 0; s < 256; ++s) c.acCounts[t][s] += st.acCounts[t][s];
+        if (i == 0) continue;
+        // The first blocks' DC differences, from the stripe above's last.
+        std::uint16_t* dc = c.dcCodes + std::size_t(st.first) * std::size_t(c.mcusWide) * std::size_t(c.blocksPerMcu);
+        for (int ci = 0, b = 0; ci < kComponents; b += c.plane[ci].h * c.plane[ci].v, ++ci) dc[b] = DcCode(st.firstDc[ci] - stripes[i - 1].lastDc[ci]);
+    }
+    std::copy(&stripes[0].quant[0][0], &stripes[0].quant[0][0] + 2 * 64, &c.quant[0][0]);
+    return true;
 }
 
 // libjpeg's default encode, baseline with the standard tables: when the blocks do not fit in memory
@@ -589,13 +738,14 @@ struct Bits {
 // Upper bound of one block's coded bytes: 64 symbols of at most 27 bits, every byte stuffed.
 constexpr std::size_t kBlockBytes = 64 * 27 / 8 * 2 + 16;
 
-// The output: bytes in a buffer written to the file as it fills.
+// The output: bytes in a buffer written to the file as it fills, or, for a scan coded beside the
+// others, kept in memory and grown as it fills.
 class Writer {
 public:
-    Writer(ImageFile& file, std::size_t rowBytes)
-        : file_(file), size_(std::max<std::size_t>(1 << 16, 2 * rowBytes + 4096)), buffer_(new (std::nothrow) std::uint8_t[size_]) {
-        bits_.p = buffer_.get();
-    }
+    Writer(ImageFile& file, std::size_t rowBytes) : file_(&file) { allocate(std::max<std::size_t>(1 << 16, 2 * rowBytes + 4096)); }
+    // Room for expected bytes; never less than the file's writer has, so that a failed growth can
+    // start over at the beginning.
+    Writer(std::size_t rowBytes, std::size_t expected) { allocate(std::max<std::size_t>(expected, std::max<std::size_t>(1 << 16, 2 * rowBytes + 4096))); }
     explicit operator bool() const { return buffer_ != nullptr; }
     bool ok() const { return ok_; }
     void setTables(const Huffman* t0, const Huffman* t1) { bits_.code0 = t0->code, bits_.code1 = t1->code; }
@@ -620,7 +770,9 @@ public:
     void end(const Bits& b) { bits_ = b; }
     // Room for n more bytes.
     void room(std::size_t n) {
-        if (std::size_t(buffer_.get() + size_ - bits_.p) < n + 1024) drain();
+        if (std::size_t(buffer_.get() + size_ - bits_.p) >= n + 1024) return;
+        if (file_) drain();
+        else grow(n + 1024);
     }
     void endScan() { bits_.endScan(); }
     void byte(int b) {
@@ -630,6 +782,12 @@ public:
     }
     void word(int w) { byte(w >> 8), byte(w & 0xFF); }
     void marker(int m, int length) { byte(0xFF), byte(m), word(length); }
+    // The bytes of a scan kept in memory, after those written so far.
+    void append(const Writer& scan) {
+        drain();
+        ok_ = ok_ && scan.ok_ && file_->write(scan.buffer_.get(), std::size_t(scan.bits_.p - scan.buffer_.get()));
+        bits_.uncoded |= scan.bits_.uncoded;
+    }
     // False also when a symbol had no code (the file is then not usable).
     bool finish() {
         drain();
@@ -637,13 +795,33 @@ public:
     }
 
 private:
-    void drain() {
-        const std::size_t n = std::size_t(bits_.p - buffer_.get());
-        ok_ = ok_ && file_.write(buffer_.get(), n);
+    void allocate(std::size_t size) {
+        size_ = size;
+        buffer_.reset(new (std::nothrow) std::uint8_t[size_]);
         bits_.p = buffer_.get();
     }
-    ImageFile& file_;
-    std::size_t size_;
+    void drain() {
+        const std::size_t n = std::size_t(bits_.p - buffer_.get());
+        ok_ = ok_ && file_->write(buffer_.get(), n);
+        bits_.p = buffer_.get();
+    }
+    void grow(std::size_t n) {
+        const std::size_t used = std::size_t(bits_.p - buffer_.get());
+        const std::size_t size = std::max(2 * size_, used + n);
+        std::unique_ptr<std::uint8_t[]> bigger(new (std::nothrow) std::uint8_t[size]);
+        if (!bigger) {
+            // The scan goes on over its first bytes, which the file never gets.
+            ok_ = false;
+            bits_.p = buffer_.get();
+            return;
+        }
+        std::memcpy(bigger.get(), buffer_.get(), used);
+        buffer_ = std::move(bigger);
+        size_ = size;
+        bits_.p = buffer_.get() + used;
+    }
+    ImageFile* file_ = nullptr;
+    std::size_t size_ = 0;
     std::unique_ptr<std::uint8_t[]> buffer_;
     Bits bits_;
     bool ok_ = true;
@@ -761,17 +939,32 @@ void CountEndsOfBands(const Plane& p, int ss, int se, long* counts) {
     if (run) flush(run);
 }
 
+// The bits a table codes its counts in, with their extra bits.
+std::size_t CodedBits(const long* counts, const Huffman& h, bool ac) {
+    std::size_t bits = 0;
+    for (int s = 0; s < 256; ++s) {
+        if (!counts[s]) continue;
+        const int extra = !ac ? s : ((s & 15) ? (s & 15) : (s == 0xF0 ? 0 : s >> 4));
+        bits += std::size_t(counts[s]) * std::size_t(int(h.code[s] & 0xFF) + extra);
+    }
+    return bits;
+}
+
 // Every scan's tables (two for the DC scan, one for each other), optimal for the symbols of all its
 // blocks: tables from a sample of the rows cost 1-3 % of the file, for a sixth of the encode's time.
 // The AC symbols were counted as the blocks were taken; their EOB runs are counted here. A symbol
-// that does not occur gets no code.
-void MakeTables(const Capture& c, Huffman* tables) {
+// that does not occur gets no code. bytes: each scan's coded bytes but the stuffing.
+void MakeTables(const Capture& c, Huffman* tables, std::size_t* bytes) {
     for (int i = 0; i < kScanCount; ++i) {
         const Scan& s = kScans[i];
         if (s.component < 0) {
             Counter counter;
             RunScan(c, s, 1, counter);
-            for (int t = 0; t < 2; ++t) BuildHuffman(counter.counts[t], tables[i * 2 + t]);
+            bytes[i] = 0;
+            for (int t = 0; t < 2; ++t) {
+                BuildHuffman(counter.counts[t], tables[i * 2 + t]);
+                bytes[i] += CodedBits(counter.counts[t], tables[i * 2 + t], false) / 8;
+            }
             continue;
         }
         long counts[256];
@@ -779,12 +972,45 @@ void MakeTables(const Capture& c, Huffman* tables) {
         std::copy(c.acCounts[band], c.acCounts[band] + 256, counts);
         CountEndsOfBands(c.plane[s.component], s.ss, s.se, counts);
         BuildHuffman(counts, tables[i * 2]);
+        bytes[i] = CodedBits(counts, tables[i * 2], true) / 8;
     }
 }
 
-bool WriteProgressive(ImageFile& file, int width, int height, const Capture& c, const Huffman* tables) {
-    Writer w(file, std::size_t(c.plane[0].wide) * kBlockBytes);
+// Codes the scans into memory, each on its own, several at a time: once the tables are made they
+// depend on nothing but the blocks. The largest go first, so that the last to finish is a small one.
+void CodeScans(const Capture& c, const Huffman* tables, const std::size_t* bytes, Writer* const* scans) {
+    int order[kScanCount];
+    for (int i = 0; i < kScanCount; ++i) order[i] = i;
+    std::sort(order, order + kScanCount, [&](int a, int b) { return bytes[a] > bytes[b]; });
+    std::atomic<int> next{0};
+    const std::function<void()> code = [&] {
+        for (int k; (k = next.fetch_add(1)) < kScanCount;) {
+            const int i = order[k];
+            scans[i]->setTables(&tables[i * 2], &tables[i * 2 + 1]);
+            RunScan(c, kScans[i], 1, *scans[i]);
+            scans[i]->endScan();
+        }
+    };
+    // As for the stripes: helpers only where each has enough to do.
+    long blocks = 0;
+    for (const Plane& p : c.plane) blocks += long(p.realWide) * p.realHigh;
+    if (blocks >= 2 * kStripeBlocks) Helpers::shared().run(code);
+    else code();
+}
+
+bool WriteProgressive(ImageFile& file, int width, int height, const Capture& c, const Huffman* tables, const std::size_t* bytes) {
+    const std::size_t rowBytes = std::size_t(c.plane[0].wide) * kBlockBytes;
+    Writer w(file, rowBytes);
     if (!w) return false;
+    std::unique_ptr<Writer> scans[kScanCount];
+    for (int i = 0; i < kScanCount; ++i) {
+        // A little more than the coded bits, for the stuffed bytes.
+        scans[i].reset(new (std::nothrow) Writer(rowBytes, bytes[i] + bytes[i] / 64));
+        if (!scans[i] || !*scans[i]) return false;
+    }
+    Writer* scanWriters[kScanCount];
+    for (int i = 0; i < kScanCount; ++i) scanWriters[i] = scans[i].get();
+    CodeScans(c, tables, bytes, scanWriters);
     w.byte(0xFF), w.byte(0xD8);
     // JFIF 1.01 without a density, as libjpeg writes it.
     w.marker(0xE0, 16);
@@ -821,9 +1047,7 @@ bool WriteProgressive(ImageFile& file, int width, int height, const Capture& c, 
             w.byte(1), w.byte(c.plane[s.component].id), w.byte(id);
         }
         w.byte(s.ss), w.byte(s.se), w.byte(0);
-        w.setTables(&h[0], &h[1]);
-        RunScan(c, s, 1, w);
-        w.endScan();
+        w.append(*scans[i]);
     }
     w.room(16);
     w.byte(0xFF), w.byte(0xD9);
@@ -844,9 +1068,10 @@ bool WriteJpeg(const Image& image, const char* path, int quality) {
     std::unique_ptr<Huffman[]> tables(new (std::nothrow) Huffman[kScanCount * 2]);
     if (!tables) return file.commit(false);
     bool ok;
-    if (CaptureBlocks(image, quality, rowBuffer.data(), *capture)) {
-        MakeTables(*capture, tables.get());
-        ok = WriteProgressive(file, image.width(), image.height(), *capture, tables.get());
+    if (CaptureBlocks(image, quality, *capture)) {
+        std::size_t bytes[kScanCount];
+        MakeTables(*capture, tables.get(), bytes);
+        ok = WriteProgressive(file, image.width(), image.height(), *capture, tables.get(), bytes);
     } else {
         ok = EncodeBaseline(file.get(), image, quality, rowBuffer.data());
     }

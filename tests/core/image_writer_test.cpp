@@ -533,11 +533,13 @@ bool StandardJpeg(const Image& img, const std::string& p, int quality) {
 // libjpeg's standard encode. The Huffman tables come from a sample of the block rows: rows the
 // sample skipped, with symbols it never saw (noise below flat strips), still encode; a flat
 // picture of more than 32767 luma blocks needs more than one run of empty blocks per band; sizes
-// that are not whole MCUs have padding blocks in the DC scan only.
+// that are not whole MCUs have padding blocks in the DC scan only; large pictures are taken in
+// stripes side by side (DC differences across their edges; 8-bit pictures through each stripe's
+// own row buffer).
 TEST_F(ImageWriterTest, JpegDecodesToTheStandardEncodesPixels) {
-    struct Case { int w, h; bool flat; };
+    struct Case { int w, h; bool flat; bool to8 = false; };
     for (const Case& c : {Case{64, 300, false}, Case{1, 1, false}, Case{17, 15, false}, Case{300, 17, false},
-                          Case{2056, 1032, true}}) {
+                          Case{2056, 1032, true}, Case{1000, 1001, false}, Case{1203, 777, false, true}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         std::vector<std::uint8_t> bgr(std::size_t(c.w) * c.h * 3);
         unsigned seed = 3;
@@ -550,6 +552,7 @@ TEST_F(ImageWriterTest, JpegDecodesToTheStandardEncodesPixels) {
                     bgr[(std::size_t(y) * c.w + x) * 3 + k] = flat ? std::uint8_t(100 + 20 * k) : std::uint8_t(seed >> 16);
                 }
         auto img = Image::FromRows24(c.w, c.h, bgr.data(), std::ptrdiff_t(c.w) * 3);
+        if (c.to8) ASSERT_TRUE(img->to8());
         for (int q : {20, 80, 100}) {
             SCOPED_TRACE(q);
             ASSERT_TRUE(WriteJpeg(*img, path("s.jpg").c_str(), q));
