@@ -36,13 +36,16 @@ struct jpeg_entropy_encoder {
 namespace zel {
 namespace {
 
-// The file is progressive (SOF2) with spectral selection only: DC, then luma 1-5 and 6-63, then each
-// chroma component's 1-63, each scan with Huffman tables made for it. Every coefficient is sent
-// once at full precision, so a decoder reconstructs exactly the blocks of libjpeg's default encode
-// and gives the same pixels. Separate tables per band and runs of empty blocks (EOBRUN) make
-// grainy photos 7-9 % smaller than the default encode, where baseline with optimal tables gains
-// only 2-5 %, and flat screens less than half. libjpeg's own progressive encoder needs 3-6 times
-// the default encode's time; this one, fed libjpeg's quantised blocks, about 1.15-1.3 on average.
+// The file is progressive (SOF2): DC, then luma 1-5 and 6-63, then each chroma component's 1-63,
+// each scan with Huffman tables made for it. Every coefficient's value is sent whole, so a decoder
+// reconstructs exactly the blocks of libjpeg's default encode and gives the same pixels. Separate
+// tables per band and runs of empty blocks (EOBRUN) make grainy photos 7-9 % smaller than the
+// default encode, where baseline with optimal tables gains only 2-5 %, and flat screens less than
+// half. On pictures large enough to be encoded on several threads, luma's lowest bit may go in a
+// refinement scan of its own (successive approximation), where that codes luma in fewer bytes.
+// libjpeg's own progressive encoder needs 3-6 times the default encode's time; this one, fed
+// libjpeg's quantised blocks, 0.6-0.9 of it on large pictures (several threads), 1.2-1.5 on small
+// windows (one).
 
 // libjpeg's default error handler ends the process; ours jumps back and fails the write.
 struct JpegErrors {
@@ -54,6 +57,8 @@ void JpegErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError
 void JpegOutputMessage(j_common_ptr) {}
 
 constexpr int kRowsPerCall = 16;  // one MCU row at 2x2 subsampling
+constexpr int kCountTables = 8;  // see Capture::acCounts
+constexpr int kPadding = 4, kLow1 = 5, kHigh1 = 6, kRefine = 7;  // of those tables
 constexpr int kComponents = 3;
 
 // Zigzag position -> natural (row-major) index in a block.
@@ -84,8 +89,17 @@ struct Capture {
     std::uint16_t* dcCodes = nullptr;
     int blocksPerMcu = 0, lumaBlocks = 0;
     // The AC scans' symbol counts but for their EOB runs, taken while the blocks are: the luma's
-    // two bands, each chroma's, and a last one for the MCU padding that no AC scan codes.
-    long acCounts[5][256] = {};
+    // two bands, each chroma's, one for the MCU padding that no AC scan codes, then the refined
+    // script's luma scans: two bands at point transform 1, the refinement.
+    long acCounts[kCountTables][256] = {};
+    // Luma's coefficients above one and the bits its refinement scan sends, as LumaTake has them.
+    std::uint64_t* above = nullptr;
+    std::uint64_t* refineBits = nullptr;
+    std::uint16_t* values1 = nullptr;  // beside values: luma's codes at point transform 1
+    // Whether the refined script is considered at all: only where the encode runs on several
+    // threads, which have the time for its larger scan (a 900 x 640 window's encode is 1.4 ms under
+    // Wine, and the refinement scan alone costs two thirds of that on one thread).
+    bool refinable = false;
     std::uint16_t quant[2][64] = {};  // natural order
     bool quantUsed[2] = {};
 };
@@ -100,7 +114,7 @@ struct Stripe {
     std::size_t valueCount = 0;  // into capture->values, from the stripe's own part
     unsigned outOfRange = 0;  // a value beyond what 8-bit samples give: no code for it
     int firstDc[kComponents] = {}, lastDc[kComponents] = {};
-    long acCounts[5][256] = {};
+    long acCounts[kCountTables][256] = {};
     std::uint16_t quant[2][64] = {};
     std::uint8_t* rowBuffer = nullptr;  // for images of fewer than 24 bits
     JOCTET sink[4096];  // the discarded stream of the capturing pass
@@ -173,7 +187,20 @@ struct Range {
 // The AC symbols of each band (zigzag 1 .. split - 1 and split .. 63) but the EOB runs, which
 // depend on the blocks after this one, are counted in low and high: the walk over the values is
 // here anyway, and the tables' counting then needs only the blocks' bits.
-std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, long* lowBand, long* highBand, int split) {
+// For luma, what the refined script needs is taken in the same walk: the coefficients above one
+// (those the first scans send, at point transform 1), for each coefficient the bit the refinement
+// scan sends (the lowest bit of those above one, the sign of the ones: 1 for positive), and the
+// counts of the first scans' symbols (low1, high1) and of the refinement scan's (refine), but for
+// their EOB runs.
+struct LumaTake {
+    std::uint16_t* out1 = nullptr;  // the magnitude codes at point transform 1 of those above one
+    std::uint64_t above = 0, bits = 0;
+    long* low1 = nullptr;
+    long* high1 = nullptr;
+    long* refine = nullptr;
+};
+template <bool kLuma>
+std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, long* lowBand, long* highBand, int split, LumaTake* luma) {
     // The non-zero coefficients in natural order, rows 0-3 and rows 4-7: 32-bit halves, which the
     // 32-bit build looks up byte by byte without 64-bit shifts.
     std::uint32_t low = 0, high = 0;
@@ -208,6 +235,12 @@ std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, lon
     // Out of range, the index still stays within the table; outOfRange drops the blocks anyway.
     int next = 1;  // the first coefficient after the last one coded
     long* counts = lowBand;
+    // The same for the refined script's first scans, and for its refinement scan the first
+    // coefficient after the last new one and the coefficients above one since.
+    [[maybe_unused]] int next1 = 1, cursor = 1, sent = 0;
+    [[maybe_unused]] long* counts1 = kLuma ? luma->low1 : nullptr;
+    [[maybe_unused]] std::uint64_t above = 0, bits = 0;
+    [[maybe_unused]] std::uint16_t* o1 = kLuma ? luma->out1 : nullptr;
     ForEachBit(m & ~std::uint64_t(1), [&](int k) {
         const std::uint16_t e = kMagnitudes.e[unsigned(src[kNatural[k]] + 1024) & 2047];
         *o++ = e;
@@ -216,8 +249,30 @@ std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, lon
         for (; r > 15; r -= 16) ++counts[0xF0];
         ++counts[r << 4 | (e & 15)];
         next = k + 1;
+        if constexpr (kLuma) {
+            const unsigned n = e & 15, extra = unsigned(e) >> 4;
+            const unsigned positive = extra >> (n - 1) & 1;
+            if (n >= 2) {
+                *o1++ = std::uint16_t((extra >> 1) << 4 | (n - 1));
+                above |= std::uint64_t(1) << k;
+                bits |= std::uint64_t((extra ^ positive ^ 1) & 1) << k;
+                if (k >= split && next1 <= split) next1 = split, counts1 = luma->high1;
+                int r1 = k - next1;
+                for (; r1 > 15; r1 -= 16) ++counts1[0xF0];
+                ++counts1[r1 << 4 | (n - 1)];
+                next1 = k + 1;
+                ++sent;
+            } else {
+                bits |= std::uint64_t(positive) << k;
+                int z = k - cursor - sent;  // the zeros since the last symbol
+                for (; z > 15; z -= 16) ++luma->refine[0xF0];
+                ++luma->refine[z << 4 | 1];
+                cursor = k + 1, sent = 0;
+            }
+        }
     });
     out = o;
+    if constexpr (kLuma) luma->above = above, luma->bits = bits;
     return m;
 }
 
@@ -250,7 +305,7 @@ boolean TakeMcu(j_compress_ptr cinfo, JBLOCKROW* data) {
         std::uint32_t* const starts = p.starts;
         int lastDc = st.lastDc[ci];
         if (first) st.firstDc[ci] = data[b][0][0];
-        // As kScans splits the bands.
+        // As kPlain splits the bands.
         long* const low = ci == 0 ? st.acCounts[0] : st.acCounts[ci + 1];
         long* const high = ci == 0 ? st.acCounts[1] : low;
         const int split = ci == 0 ? 6 : 64;
@@ -260,7 +315,17 @@ boolean TakeMcu(j_compress_ptr cinfo, JBLOCKROW* data) {
             for (int x = 0; x < h; ++x, ++b) {
                 const bool coded = rowCoded && mx * h + x < p.realWide;
                 starts[row + x] = std::uint32_t(out - values);
-                masks[row + x] = TakeBlock(data[b][0], out, range, coded ? low : st.acCounts[4], coded ? high : st.acCounts[4], split);
+                long* const padding = st.acCounts[kPadding];
+                if (ci == 0 && c.refinable) {
+                    LumaTake luma;
+                    luma.out1 = c.values1 + (out - values);
+                    luma.low1 = coded ? st.acCounts[kLow1] : padding, luma.high1 = coded ? st.acCounts[kHigh1] : padding;
+                    luma.refine = coded ? st.acCounts[kRefine] : padding;
+                    masks[row + x] = TakeBlock<true>(data[b][0], out, range, coded ? low : padding, coded ? high : padding, split, &luma);
+                    c.above[row + x] = luma.above, c.refineBits[row + x] = luma.bits;
+                } else {
+                    masks[row + x] = TakeBlock<false>(data[b][0], out, range, coded ? low : padding, coded ? high : padding, split, nullptr);
+                }
                 const int dc = data[b][0][0];
                 *dcCode++ = DcCode(dc - lastDc);
                 lastDc = dc;
@@ -319,6 +384,10 @@ void SetUp(jpeg_compress_struct& cinfo, int width, int height, int quality) {
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
 }
+
+// Blocks a stripe is worth at least: a quarter of a 1080p screen's. Under Wine, waking a parked
+// thread and starting a compressor cost about as much as taking a few thousand blocks.
+constexpr long kStripeBlocks = 8192;
 
 constexpr int kHelpers = 3;  // threads besides the caller's
 
@@ -400,12 +469,17 @@ bool PlanCapture(int width, int height, Capture& c) {
     }
     // Room for every AC value; the pages of those that are zero are never touched.
     if (blocks > 0xFFFFFFFFu / 63) return false;
-    c.store = std::malloc(blocks * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 64 * sizeof(std::uint16_t)));
+    const std::size_t lumaBlocks = std::size_t(c.plane[0].wide) * std::size_t(c.plane[0].high);
+    c.store = std::malloc(blocks * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 64 * sizeof(std::uint16_t)) + lumaBlocks * 2 * sizeof(std::uint64_t) +
+                          blocks * 63 * sizeof(std::uint16_t));
     if (!c.store) return false;
-    auto* masks = static_cast<std::uint64_t*>(c.store);
+    c.above = static_cast<std::uint64_t*>(c.store);
+    c.refineBits = c.above + lumaBlocks;
+    auto* masks = c.refineBits + lumaBlocks;
     auto* starts = reinterpret_cast<std::uint32_t*>(masks + blocks);
     c.dcCodes = reinterpret_cast<std::uint16_t*>(starts + blocks);
     c.values = c.dcCodes + blocks;
+    c.values1 = c.values + blocks * 63;
     c.blocksPerMcu = 6, c.lumaBlocks = 4;
     for (Plane& p : c.plane) {
         p.masks = masks, p.starts = starts;
@@ -413,6 +487,7 @@ bool PlanCapture(int width, int height, Capture& c) {
         masks += n, starts += n;
     }
     c.quantUsed[0] = c.quantUsed[1] = true;
+    c.refinable = long(blocks) >= 2 * kStripeBlocks;
     return true;
 }
 
@@ -460,9 +535,6 @@ bool CaptureStripe(const Image& image, int quality, Stripe& st) {
     return st.next == long(c.mcusWide) * st.rows && !st.outOfRange;
 }
 
-// Blocks a stripe is worth at least: a quarter of a 1080p screen's. Under Wine, waking a parked
-// thread and starting a compressor cost about as much as taking a few thousand blocks.
-constexpr long kStripeBlocks = 8192;
 
 // libjpeg's default encode up to the quantised blocks, in stripes side by side, kept in c. False as
 // CaptureStripe is, and when the memory is short.
@@ -496,7 +568,7 @@ bool CaptureBlocks(const Image& image, int quality, Capture& c) {
     if (!ok) return false;
     for (int i = 0; i < n; ++i) {
         const Stripe& st = stripes[i];
-        for (int t = 0; t < 5; ++t)
+        for (int t = 0; t < kCountTables; ++t)
             for (int s = 0; s < 256; ++s) c.acCounts[t][s] += st.acCounts[t][s];
         if (i == 0) continue;
         // The first blocks' DC differences, from the stripe above's last.
@@ -618,6 +690,7 @@ struct Counter {
         void put(int table, int symbol, unsigned, int) { ++counts[table][symbol]; }
         void putAc(long* table, int symbol, unsigned) { ++table[symbol]; }
         void putRun(long* table, int n, unsigned) { ++table[n << 4]; }
+        void bits(unsigned, int) {}
     };
     // The AC scans count in a copy of table 0 of their own (see AcTable).
     struct AcTable {
@@ -898,15 +971,161 @@ void AcScan(const Plane& p, const std::uint16_t* values, int ss, int se, int ste
     out.acTableOut(t);
 }
 
+// Bits set in a 64-bit mask.
+inline int Ones(std::uint64_t m) {
+    const auto lo = std::uint32_t(m), hi = std::uint32_t(m >> 32);
+    return kBitCount[lo & 0xFF] + kBitCount[lo >> 8 & 0xFF] + kBitCount[lo >> 16 & 0xFF] + kBitCount[lo >> 24] + kBitCount[hi & 0xFF] +
+           kBitCount[hi >> 8 & 0xFF] + kBitCount[hi >> 16 & 0xFF] + kBitCount[hi >> 24];
+}
+
+// The refinement scan's correction bits a run of blocks may hold pending, as libjpeg limits them.
+constexpr int kMaxPending = 1000 - 64 + 1;
+
+// Correction bits pending for a run of blocks, in chunks of at most 24.
+struct Pending {
+    struct Chunk {
+        std::uint32_t v;
+        int n;
+    };
+    Chunk chunk[128];  // a chunk and the next hold more than 24 bits: 1000 bits fit
+    int chunks = 0, bits = 0;
+    void add(std::uint32_t v, int n) {
+        if (!n) return;
+        bits += n;
+        if (chunks && chunk[chunks - 1].n + n <= 24) {
+            Chunk& last = chunk[chunks - 1];
+            last.v = last.v << n | v, last.n += n;
+        } else {
+            chunk[chunks++] = {v, n};
+        }
+    }
+    template <class State>
+    void put(State& s) {
+        for (int i = 0; i < chunks; ++i) s.bits(chunk[i].v, chunk[i].n);
+        chunks = 0, bits = 0;
+    }
+};
+
+// Luma's refinement scan of coefficients 1-63 (successive approximation, the lowest bit after the
+// others): a correction bit for each coefficient sent before (above one), each new one (a one or
+// minus one) as run/size 1 with its sign, the runs counting only coefficients that are still zero.
+// The correction bits go out after the next symbol; those of a run of blocks ending in EOB after
+// the run. As libjpeg codes it, but from the blocks' bits alone: no value is read.
+template <class Out>
+void AcRefine(const Plane& p, const std::uint64_t* above, const std::uint64_t* refineBits, long from, long to, Out& out) {
+    unsigned run = 0;
+    Pending pending;
+    typename Out::AcTable t;
+    out.acTableIn(t);
+    for (int by = int(from / p.realWide); long(by) * p.realWide < to; ++by) {
+        const int firstX = long(by) * p.realWide < from ? int(from - long(by) * p.realWide) : 0;
+        const int endX = int(std::min<long>(p.realWide, to - long(by) * p.realWide));
+        out.room(std::size_t(p.realWide) * kBlockBytes * 2);
+        auto s = out.begin();
+        const auto endRun = [&] {
+            if (!run) return;
+            EndOfBands(s, t.e, run);
+            pending.put(s);
+            run = 0;
+        };
+        const std::size_t row = std::size_t(by) * std::size_t(p.wide);
+        for (int bx = firstX; bx < endX; ++bx) {
+            const std::uint64_t all = p.masks[row + bx] & ~std::uint64_t(1), sent = above[row + bx], bits = refineBits[row + bx];
+            const std::uint64_t fresh = all & ~sent;
+            const int lastNew = fresh ? 63 - std::countl_zero(fresh) : 0;
+            // This block's corrections since its last symbol, at most 63.
+            std::uint64_t held = 0;
+            int heldBits = 0;
+            const auto putHeld = [&] {
+                for (int n = heldBits; n > 0;) {
+                    const int k = n > 24 ? n - 24 : 0;
+                    s.bits(unsigned(held >> k) & ((1u << (n - k)) - 1), n - k);
+                    n = k;
+                }
+                held = 0, heldBits = 0;
+            };
+            int r = 0, previous = 0;
+            // In 32-bit halves, which the 32-bit build shifts without a 64-bit shift.
+            for (int half = 0; half < 2; ++half) {
+                const int base = half * 32;
+                const auto a = std::uint32_t(all >> base), sn = std::uint32_t(sent >> base), bt = std::uint32_t(bits >> base);
+                for (std::uint32_t m = a; m; m &= m - 1) {
+                    const int j = std::countr_zero(m), k = base + j;
+                    r += k - previous - 1;
+                    previous = k;
+                    while (r > 15 && k <= lastNew) {
+                        endRun();
+                        s.putAc(t.e, 0xF0, 0);
+                        r -= 16;
+                        putHeld();
+                    }
+                    const unsigned bit = bt >> j & 1;
+                    if (sn >> j & 1) {
+                        held = held << 1 | bit, ++heldBits;
+                        continue;
+                    }
+                    endRun();
+                    s.putAc(t.e, r << 4 | 1, bit);
+                    if (heldBits) putHeld();
+                    r = 0;
+                }
+            }
+            r += 63 - previous;
+            if (r > 0 || heldBits > 0) {
+                ++run;
+                for (int n = heldBits; n > 0;) {
+                    const int k = n > 24 ? n - 24 : 0;
+                    pending.add(std::uint32_t(held >> k) & ((1u << (n - k)) - 1), n - k);
+                    n = k;
+                }
+                if (run == 0x7FFF || pending.bits > kMaxPending) endRun();
+            }
+        }
+        out.end(s);
+    }
+    if (run) {
+        out.room(16 + 1000 / 8);
+        auto s = out.begin();
+        EndOfBands(s, t.e, run);
+        pending.put(s);
+        out.end(s);
+    }
+    out.acTableOut(t);
+}
+
 struct Scan {
     int component;  // -1: the DC scan of all components
     int ss, se;
+    int ah = 0, al = 0;  // successive approximation: the bits sent before, the point transform
 };
-constexpr Scan kScans[] = {{-1, 0, 0}, {0, 1, 5}, {0, 6, 63}, {1, 1, 63}, {2, 1, 63}};  // AC bands start at 8 at most
+// Spectral selection only, every coefficient at full precision in one scan: luma's first five AC
+// coefficients apart from the rest, each chroma component's in one.
+constexpr Scan kPlain[] = {{-1, 0, 0}, {0, 1, 5}, {0, 6, 63}, {1, 1, 63}, {2, 1, 63}};  // AC bands start at 8 at most
+// The same with luma's lowest bit in a refinement scan of its own: the ones and minus ones of luma
+// then cost a bit less than in the first scans (5-1 % on photos and most screens).
+constexpr Scan kRefined[] = {{-1, 0, 0}, {0, 1, 5, 0, 1}, {0, 6, 63, 0, 1}, {1, 1, 63}, {2, 1, 63}, {0, 1, 63, 1, 0}};
+constexpr int kMaxScans = 6;
+// The refinement scan is coded in segments side by side, with restart markers between them (at
+// most 65535 blocks apart): one scan on one thread would take as long as all the others together.
+constexpr int kMaxSegments = 64;
+struct Script {
+    const Scan* scans;
+    int count;
+    int segments = 1;  // of the refinement scan, the last
+    long interval = 0;  // blocks of each segment but the last
+};
+constexpr Script kPlainScript{kPlain, 5}, kRefinedScript{kRefined, 6};
 
 template <class Out>
 void RunScan(const Capture& c, const Scan& s, int step, Out& out) {
     if (s.component < 0) DcScan(c, step, out);
+    else if (s.ah) AcRefine(c.plane[0], c.above, c.refineBits, 0, long(c.plane[0].realWide) * c.plane[0].realHigh, out);
+    else if (s.al) {
+        // Luma at point transform 1: the coefficients above one, their codes beside the others.
+        Plane shifted = c.plane[0];
+        shifted.masks = c.above;
+        AcScan(shifted, c.values1, s.ss, s.se, step, out);
+    }
     else AcScan(c.plane[s.component], c.values, s.ss, s.se, step, out);
 }
 
@@ -916,15 +1135,14 @@ void WriteTable(Writer& w, int tableClass, int id, const Huffman& h) {
     for (int i = 0; i < h.count; ++i) w.byte(h.values[i]);
 }
 
-constexpr int kScanCount = int(sizeof kScans / sizeof kScans[0]);
 
 // Adds an AC scan's EOB runs to its counts, as AcScan makes them, from the blocks' bits alone.
-void CountEndsOfBands(const Plane& p, int ss, int se, long* counts) {
+void CountEndsOfBands(const Plane& p, const std::uint64_t* blockMasks, int ss, int se, long* counts) {
     const std::uint64_t band = (se == 63 ? ~std::uint64_t(0) : (std::uint64_t(1) << (se + 1)) - 1) & ~((std::uint64_t(1) << ss) - 1);
     const auto flush = [&](unsigned run) { ++counts[(std::bit_width(run) - 1) << 4]; };
     unsigned run = 0;
     for (int by = 0; by < p.realHigh; ++by) {
-        const std::uint64_t* masks = p.masks + std::size_t(by) * std::size_t(p.wide);
+        const std::uint64_t* masks = blockMasks + std::size_t(by) * std::size_t(p.wide);
         for (int bx = 0; bx < p.realWide; ++bx) {
             const std::uint64_t m = masks[bx] & band;
             if (m) {
@@ -934,6 +1152,36 @@ void CountEndsOfBands(const Plane& p, int ss, int se, long* counts) {
             } else if (++run == 0x7FFF) {
                 flush(run), run = 0;
             }
+        }
+    }
+    if (run) flush(run);
+}
+
+// Adds luma's refinement scan's EOB runs to its counts, as AcRefine makes them, from the blocks'
+// bits alone: a block is part of a run unless its last coefficient is new at this bit; a run ends
+// at a block with a new coefficient, at 0x7FFF blocks or when its pending corrections pass
+// kMaxPending, and at each restart (every interval blocks).
+void CountRefineEnds(const Plane& p, const std::uint64_t* masks, const std::uint64_t* above, long interval, long* counts) {
+    const auto flush = [&](unsigned run) { ++counts[(std::bit_width(run) - 1) << 4]; };
+    unsigned run = 0;
+    int pending = 0;
+    long left = interval;  // blocks to the next restart, where a run ends
+    for (int by = 0; by < p.realHigh; ++by) {
+        const std::size_t row = std::size_t(by) * std::size_t(p.wide);
+        for (int bx = 0; bx < p.realWide; ++bx) {
+            if (!left--) {
+                if (run) flush(run), run = 0, pending = 0;
+                left = interval - 1;
+            }
+            const std::uint64_t sent = above[row + bx], fresh = masks[row + bx] & ~sent & ~std::uint64_t(1);
+            if (fresh) {
+                if (run) flush(run), run = 0, pending = 0;
+                if (fresh >> 63) continue;
+            }
+            // The corrections after the last new coefficient go out after the run.
+            const std::uint64_t after = fresh ? ~((std::uint64_t(2) << (63 - std::countl_zero(fresh))) - 1) : ~std::uint64_t(0);
+            pending += Ones(sent & after);
+            if (++run == 0x7FFF || pending > kMaxPending) flush(run), run = 0, pending = 0;
         }
     }
     if (run) flush(run);
@@ -950,67 +1198,150 @@ std::size_t CodedBits(const long* counts, const Huffman& h, bool ac) {
     return bits;
 }
 
-// Every scan's tables (two for the DC scan, one for each other), optimal for the symbols of all its
-// blocks: tables from a sample of the rows cost 1-3 % of the file, for a sixth of the encode's time.
-// The AC symbols were counted as the blocks were taken; their EOB runs are counted here. A symbol
-// that does not occur gets no code. bytes: each scan's coded bytes but the stuffing.
-void MakeTables(const Capture& c, Huffman* tables, std::size_t* bytes) {
-    for (int i = 0; i < kScanCount; ++i) {
-        const Scan& s = kScans[i];
-        if (s.component < 0) {
+// Helpers for a job of n parts (RunParts: each part on one thread) only where each has enough to
+// do: about as many blocks as a stripe.
+bool WorthHelpers(const Capture& c) {
+    long blocks = 0;
+    for (const Plane& p : c.plane) blocks += long(p.realWide) * p.realHigh;
+    return blocks >= 2 * kStripeBlocks;
+}
+void RunParts(const Capture& c, int n, const std::function<void(int)>& part) {
+    std::atomic<int> next{0};
+    const std::function<void()> job = [&] {
+        for (int i; (i = next.fetch_add(1)) < n;) part(i);
+    };
+    if (WorthHelpers(c)) Helpers::shared().run(job);
+    else job();
+}
+
+// The bytes a scan's table costs in the file, with the scan's header.
+std::size_t TableBytes(const Huffman& h) { return 4 + 17 + std::size_t(h.count) + 12; }
+
+// Chooses the script, and every scan's tables (two for the DC scan, one for each other), optimal for
+// the symbols of all its blocks: tables from a sample of the rows cost 1-3 % of the file, for a
+// sixth of the encode's time. A symbol that does not occur gets no code. The AC symbols of the
+// plain script were counted as the blocks were taken, but for their EOB runs, which are counted
+// here from the blocks' bits; the refined script's luma scans are counted by walking them. Of the
+// two, the one whose luma codes in fewer bytes is taken: which it is depends on how many of luma's
+// values are ones, nothing a threshold could tell. bytes: each scan's coded bytes but the stuffing.
+Script MakeTables(const Capture& c, Huffman* tables, std::size_t* bytes) {
+    Script refined = kRefinedScript;
+    const long lumaBlocks = long(c.plane[0].realWide) * c.plane[0].realHigh;
+    refined.segments = std::max<int>(kHelpers + 1, int((lumaBlocks + 65534) / 65535));
+    refined.interval = (lumaBlocks + refined.segments - 1) / refined.segments;
+    refined.segments = int((lumaBlocks + refined.interval - 1) / refined.interval);
+    const bool refinable = c.refinable && refined.segments <= kMaxSegments;
+    // Counted side by side: the DC scan, the EOB runs of the plain script's four AC scans and of
+    // the refined script's three luma scans.
+    long counts[8][2][256] = {};
+    const std::function<void(int)> count = [&](int i) {
+        if (i == 0) {
             Counter counter;
-            RunScan(c, s, 1, counter);
+            RunScan(c, kPlain[0], 1, counter);
+            std::copy(&counter.counts[0][0], &counter.counts[0][0] + 2 * 256, &counts[0][0][0]);
+        } else if (i <= 4) {
+            const Scan& s = kPlain[i];
+            const int band = s.component == 0 ? (s.ss == 1 ? 0 : 1) : s.component + 1;
+            std::copy(c.acCounts[band], c.acCounts[band] + 256, counts[i][0]);
+            CountEndsOfBands(c.plane[s.component], c.plane[s.component].masks, s.ss, s.se, counts[i][0]);
+        } else {
+            const int table = i == 5 ? kLow1 : (i == 6 ? kHigh1 : kRefine);
+            std::copy(c.acCounts[table], c.acCounts[table] + 256, counts[i][0]);
+            if (i == 7) CountRefineEnds(c.plane[0], c.plane[0].masks, c.above, refined.interval, counts[i][0]);
+            else CountEndsOfBands(c.plane[0], c.above, kRefined[i - 4].ss, kRefined[i - 4].se, counts[i][0]);
+        }
+    };
+    RunParts(c, refinable ? 8 : 5, count);
+    Huffman luma[5];
+    std::size_t lumaBits[5], lumaBytes[2] = {};
+    for (int i = 0; i < (refinable ? 5 : 2); ++i) {
+        const long* n = counts[i < 2 ? 1 + i : 3 + i][0];
+        BuildHuffman(n, luma[i]);
+        lumaBits[i] = CodedBits(n, luma[i], true);
+        // The refinement's correction bits, one for each value the first scans sent.
+        if (i == 4)
+            for (int sym = 0; sym < 256; ++sym)
+                if (sym & 15) lumaBits[i] += std::size_t(c.acCounts[kLow1][sym] + c.acCounts[kHigh1][sym]);
+        lumaBytes[i < 2 ? 0 : 1] += lumaBits[i] / 8 + TableBytes(luma[i]);
+    }
+    const bool isRefined = refinable && lumaBytes[1] + 6 * std::size_t(refined.segments) < lumaBytes[0];
+    const Script script = isRefined ? refined : kPlainScript;
+    for (int i = 0; i < script.count; ++i) {
+        const Scan& s = script.scans[i];
+        Huffman* h = &tables[i * 2];
+        if (s.component < 0) {
             bytes[i] = 0;
             for (int t = 0; t < 2; ++t) {
-                BuildHuffman(counter.counts[t], tables[i * 2 + t]);
-                bytes[i] += CodedBits(counter.counts[t], tables[i * 2 + t], false) / 8;
+                BuildHuffman(counts[0][t], h[t]);
+                bytes[i] += CodedBits(counts[0][t], h[t], false) / 8;
             }
-            continue;
+        } else if (s.component > 0) {
+            BuildHuffman(counts[2 + s.component][0], h[0]);
+            bytes[i] = CodedBits(counts[2 + s.component][0], h[0], true) / 8;
+        } else {
+            const int k = !isRefined ? i - 1 : (s.ah ? 4 : i + 1);
+            h[0] = luma[k];
+            bytes[i] = lumaBits[k] / 8;
         }
-        long counts[256];
-        const int band = s.component == 0 ? (s.ss == 1 ? 0 : 1) : s.component + 1;
-        std::copy(c.acCounts[band], c.acCounts[band] + 256, counts);
-        CountEndsOfBands(c.plane[s.component], s.ss, s.se, counts);
-        BuildHuffman(counts, tables[i * 2]);
-        bytes[i] = CodedBits(counts, tables[i * 2], true) / 8;
     }
+    return script;
 }
 
 // Codes the scans into memory, each on its own, several at a time: once the tables are made they
 // depend on nothing but the blocks. The largest go first, so that the last to finish is a small one.
-void CodeScans(const Capture& c, const Huffman* tables, const std::size_t* bytes, Writer* const* scans) {
-    int order[kScanCount];
-    for (int i = 0; i < kScanCount; ++i) order[i] = i;
-    std::sort(order, order + kScanCount, [&](int a, int b) { return bytes[a] > bytes[b]; });
-    std::atomic<int> next{0};
-    const std::function<void()> code = [&] {
-        for (int k; (k = next.fetch_add(1)) < kScanCount;) {
-            const int i = order[k];
+// The refinement scan's segments go into segments.
+void CodeScans(const Capture& c, const Script& script, const Huffman* tables, const std::size_t* bytes, Writer* const* scans,
+               Writer* const* segments) {
+    const bool refined = script.scans[script.count - 1].ah != 0;
+    const int whole = script.count - (refined ? 1 : 0);
+    int order[kMaxScans + kMaxSegments];
+    const int parts = whole + (refined ? script.segments : 0);
+    for (int i = 0; i < parts; ++i) order[i] = i;
+    const auto size = [&](int i) { return i < whole ? bytes[i] : bytes[script.count - 1] / std::size_t(script.segments); };
+    std::sort(order, order + parts, [&](int a, int b) { return size(a) > size(b); });
+    RunParts(c, parts, [&](int k) {
+        const int i = order[k];
+        if (i < whole) {
             scans[i]->setTables(&tables[i * 2], &tables[i * 2 + 1]);
-            RunScan(c, kScans[i], 1, *scans[i]);
+            RunScan(c, script.scans[i], 1, *scans[i]);
             scans[i]->endScan();
+            return;
         }
-    };
-    // As for the stripes: helpers only where each has enough to do.
-    long blocks = 0;
-    for (const Plane& p : c.plane) blocks += long(p.realWide) * p.realHigh;
-    if (blocks >= 2 * kStripeBlocks) Helpers::shared().run(code);
-    else code();
+        const int segment = i - whole;
+        Writer& w = *segments[segment];
+        const Huffman* h = &tables[(script.count - 1) * 2];
+        w.setTables(&h[0], &h[1]);
+        const long from = segment * script.interval;
+        AcRefine(c.plane[0], c.above, c.refineBits, from, std::min(from + script.interval, long(c.plane[0].realWide) * c.plane[0].realHigh), w);
+        w.endScan();
+    });
 }
 
-bool WriteProgressive(ImageFile& file, int width, int height, const Capture& c, const Huffman* tables, const std::size_t* bytes) {
+bool WriteProgressive(ImageFile& file, int width, int height, const Capture& c, const Script& script, const Huffman* tables,
+                      const std::size_t* bytes) {
     const std::size_t rowBytes = std::size_t(c.plane[0].wide) * kBlockBytes;
     Writer w(file, rowBytes);
     if (!w) return false;
-    std::unique_ptr<Writer> scans[kScanCount];
-    for (int i = 0; i < kScanCount; ++i) {
+    const bool refined = script.scans[script.count - 1].ah != 0;
+    std::unique_ptr<Writer> scans[kMaxScans], segments[kMaxSegments];
+    Writer* scanWriters[kMaxScans] = {};
+    Writer* segmentWriters[kMaxSegments] = {};
+    for (int i = 0; i < script.count; ++i) {
+        if (refined && i == script.count - 1) {
+            for (int k = 0; k < script.segments; ++k) {
+                const std::size_t expected = bytes[i] / std::size_t(script.segments);
+                segments[k].reset(new (std::nothrow) Writer(rowBytes, expected + expected / 64));
+                if (!segments[k] || !*segments[k]) return false;
+                segmentWriters[k] = segments[k].get();
+            }
+            continue;
+        }
         // A little more than the coded bits, for the stuffed bytes.
         scans[i].reset(new (std::nothrow) Writer(rowBytes, bytes[i] + bytes[i] / 64));
         if (!scans[i] || !*scans[i]) return false;
+        scanWriters[i] = scans[i].get();
     }
-    Writer* scanWriters[kScanCount];
-    for (int i = 0; i < kScanCount; ++i) scanWriters[i] = scans[i].get();
-    CodeScans(c, tables, bytes, scanWriters);
+    CodeScans(c, script, tables, bytes, scanWriters, segmentWriters);
     w.byte(0xFF), w.byte(0xD8);
     // JFIF 1.01 without a density, as libjpeg writes it.
     w.marker(0xE0, 16);
@@ -1026,8 +1357,8 @@ bool WriteProgressive(ImageFile& file, int width, int height, const Capture& c, 
     w.marker(0xC2, 8 + 3 * kComponents);
     w.byte(8), w.word(height), w.word(width), w.byte(kComponents);
     for (const Plane& p : c.plane) w.byte(p.id), w.byte((p.h << 4) | p.v), w.byte(p.quantTable);
-    for (int i = 0; i < kScanCount; ++i) {
-        const Scan& s = kScans[i];
+    for (int i = 0; i < script.count; ++i) {
+        const Scan& s = script.scans[i];
         const Huffman* h = &tables[i * 2];
         w.room(4096);
         if (s.component < 0) {
@@ -1039,6 +1370,11 @@ bool WriteProgressive(ImageFile& file, int width, int height, const Capture& c, 
             w.byte(kComponents);
             for (int ci = 0; ci < kComponents; ++ci) w.byte(c.plane[ci].id), w.byte(ci == 0 ? 0x00 : 0x10);
         } else {
+            if (s.ah) {
+                // The refinement's segments restart every interval blocks.
+                w.marker(0xDD, 4);
+                w.word(int(script.interval));
+            }
             // Luma AC with table 0, chroma AC with table 1, each defined anew for its scan.
             const int id = s.component == 0 ? 0 : 1;
             w.marker(0xC4, 2 + 17 + h[0].count);
@@ -1046,8 +1382,15 @@ bool WriteProgressive(ImageFile& file, int width, int height, const Capture& c, 
             w.marker(0xDA, 6 + 2);
             w.byte(1), w.byte(c.plane[s.component].id), w.byte(id);
         }
-        w.byte(s.ss), w.byte(s.se), w.byte(0);
-        w.append(*scans[i]);
+        w.byte(s.ss), w.byte(s.se), w.byte(s.ah << 4 | s.al);
+        if (!s.ah) {
+            w.append(*scans[i]);
+            continue;
+        }
+        for (int k = 0; k < script.segments; ++k) {
+            if (k) w.room(16), w.byte(0xFF), w.byte(0xD0 + (k - 1) % 8);
+            w.append(*segments[k]);
+        }
     }
     w.room(16);
     w.byte(0xFF), w.byte(0xD9);
@@ -1065,13 +1408,13 @@ bool WriteJpeg(const Image& image, const char* path, int quality) {
     std::vector<std::uint8_t> rowBuffer(bits == 24 ? 0 : std::size_t(image.width()) * 3 * kRowsPerCall);
     std::unique_ptr<Capture> capture(new (std::nothrow) Capture);
     if (!capture) return file.commit(false);
-    std::unique_ptr<Huffman[]> tables(new (std::nothrow) Huffman[kScanCount * 2]);
+    std::unique_ptr<Huffman[]> tables(new (std::nothrow) Huffman[kMaxScans * 2]);
     if (!tables) return file.commit(false);
     bool ok;
     if (CaptureBlocks(image, quality, *capture)) {
-        std::size_t bytes[kScanCount];
-        MakeTables(*capture, tables.get(), bytes);
-        ok = WriteProgressive(file, image.width(), image.height(), *capture, tables.get(), bytes);
+        std::size_t bytes[kMaxScans];
+        const Script script = MakeTables(*capture, tables.get(), bytes);
+        ok = WriteProgressive(file, image.width(), image.height(), *capture, script, tables.get(), bytes);
     } else {
         ok = EncodeBaseline(file.get(), image, quality, rowBuffer.data());
     }
