@@ -41,8 +41,9 @@ namespace {
 // reconstructs exactly the blocks of libjpeg's default encode and gives the same pixels. Separate
 // tables per band and runs of empty blocks (EOBRUN) make grainy photos 7-9 % smaller than the
 // default encode, where baseline with optimal tables gains only 2-5 %, and flat screens less than
-// half. On pictures large enough to be encoded on several threads, luma's lowest bit may go in a
-// refinement scan of its own (successive approximation), where that codes luma in fewer bytes.
+// half. On pictures large enough to be encoded on several threads, luma's lowest bit or two may go
+// in refinement scans of their own (successive approximation), where that codes luma in fewer
+// bytes.
 // libjpeg's own progressive encoder needs 3-6 times the default encode's time; this one, fed
 // libjpeg's quantised blocks, 0.6-0.9 of it on large pictures (several threads), 1.2-1.5 on small
 // windows (one).
@@ -57,8 +58,8 @@ void JpegErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError
 void JpegOutputMessage(j_common_ptr) {}
 
 constexpr int kRowsPerCall = 16;  // one MCU row at 2x2 subsampling
-constexpr int kCountTables = 8;  // see Capture::acCounts
-constexpr int kPadding = 4, kLow1 = 5, kHigh1 = 6, kRefine = 7;  // of those tables
+constexpr int kCountTables = 11;  // see Capture::acCounts
+constexpr int kPadding = 4, kLow1 = 5, kHigh1 = 6, kRefine = 7, kLow2 = 8, kHigh2 = 9, kRefine1 = 10;  // of those tables
 constexpr int kComponents = 3;
 
 // Zigzag position -> natural (row-major) index in a block.
@@ -90,12 +91,17 @@ struct Capture {
     int blocksPerMcu = 0, lumaBlocks = 0;
     // The AC scans' symbol counts but for their EOB runs, taken while the blocks are: the luma's
     // two bands, each chroma's, one for the MCU padding that no AC scan codes, then the refined
-    // script's luma scans: two bands at point transform 1, the refinement.
+    // scripts' luma scans: two bands at point transform 1, the refinement of bit 0; two bands at
+    // point transform 2, the refinement of bit 1.
     long acCounts[kCountTables][256] = {};
     // Luma's coefficients above one and the bits its refinement scan sends, as LumaTake has them.
     std::uint64_t* above = nullptr;
     std::uint64_t* refineBits = nullptr;
     std::uint16_t* values1 = nullptr;  // beside values: luma's codes at point transform 1
+    // The same one bit up: coefficients above three, the bits their refinement sends, their codes.
+    std::uint64_t* above2 = nullptr;
+    std::uint64_t* refineBits1 = nullptr;
+    std::uint16_t* values2 = nullptr;
     // Whether the refined script is considered at all: only where the encode runs on several
     // threads, which have the time for its larger scan (a 900 x 640 window's encode is 1.4 ms under
     // Wine, and the refinement scan alone costs two thirds of that on one thread).
@@ -194,10 +200,14 @@ struct Range {
 // their EOB runs.
 struct LumaTake {
     std::uint16_t* out1 = nullptr;  // the magnitude codes at point transform 1 of those above one
-    std::uint64_t above = 0, bits = 0;
+    std::uint16_t* out2 = nullptr;  // and at point transform 2 of those above three
+    std::uint64_t above = 0, bits = 0, above2 = 0, bits1 = 0;
     long* low1 = nullptr;
     long* high1 = nullptr;
     long* refine = nullptr;
+    long* low2 = nullptr;
+    long* high2 = nullptr;
+    long* refine1 = nullptr;
 };
 template <bool kLuma>
 std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, long* lowBand, long* highBand, int split, LumaTake* luma) {
@@ -241,6 +251,10 @@ std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, lon
     [[maybe_unused]] long* counts1 = kLuma ? luma->low1 : nullptr;
     [[maybe_unused]] std::uint64_t above = 0, bits = 0;
     [[maybe_unused]] std::uint16_t* o1 = kLuma ? luma->out1 : nullptr;
+    [[maybe_unused]] std::uint16_t* o2 = kLuma ? luma->out2 : nullptr;
+    [[maybe_unused]] int next2 = 1, cursor1 = 1, sent1 = 0;
+    [[maybe_unused]] long* counts2 = kLuma ? luma->low2 : nullptr;
+    [[maybe_unused]] std::uint64_t above2 = 0, bits1 = 0;
     ForEachBit(m & ~std::uint64_t(1), [&](int k) {
         const std::uint16_t e = kMagnitudes.e[unsigned(src[kNatural[k]] + 1024) & 2047];
         *o++ = e;
@@ -252,6 +266,23 @@ std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, lon
         if constexpr (kLuma) {
             const unsigned n = e & 15, extra = unsigned(e) >> 4;
             const unsigned positive = extra >> (n - 1) & 1;
+            if (n >= 3) {
+                *o2++ = std::uint16_t((extra >> 2) << 4 | (n - 2));
+                above2 |= std::uint64_t(1) << k;
+                bits1 |= std::uint64_t(((extra >> 1) ^ positive ^ 1) & 1) << k;
+                if (k >= split && next2 <= split) next2 = split, counts2 = luma->high2;
+                int r2 = k - next2;
+                for (; r2 > 15; r2 -= 16) ++counts2[0xF0];
+                ++counts2[r2 << 4 | (n - 2)];
+                next2 = k + 1;
+                ++sent1;
+            } else if (n == 2) {
+                bits1 |= std::uint64_t(positive) << k;
+                int z = k - cursor1 - sent1;
+                for (; z > 15; z -= 16) ++luma->refine1[0xF0];
+                ++luma->refine1[z << 4 | 1];
+                cursor1 = k + 1, sent1 = 0;
+            }
             if (n >= 2) {
                 *o1++ = std::uint16_t((extra >> 1) << 4 | (n - 1));
                 above |= std::uint64_t(1) << k;
@@ -272,7 +303,7 @@ std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, lon
         }
     });
     out = o;
-    if constexpr (kLuma) luma->above = above, luma->bits = bits;
+    if constexpr (kLuma) luma->above = above, luma->bits = bits, luma->above2 = above2, luma->bits1 = bits1;
     return m;
 }
 
@@ -321,8 +352,12 @@ boolean TakeMcu(j_compress_ptr cinfo, JBLOCKROW* data) {
                     luma.out1 = c.values1 + (out - values);
                     luma.low1 = coded ? st.acCounts[kLow1] : padding, luma.high1 = coded ? st.acCounts[kHigh1] : padding;
                     luma.refine = coded ? st.acCounts[kRefine] : padding;
+                    luma.out2 = c.values2 + (out - values);
+                    luma.low2 = coded ? st.acCounts[kLow2] : padding, luma.high2 = coded ? st.acCounts[kHigh2] : padding;
+                    luma.refine1 = coded ? st.acCounts[kRefine1] : padding;
                     masks[row + x] = TakeBlock<true>(data[b][0], out, range, coded ? low : padding, coded ? high : padding, split, &luma);
                     c.above[row + x] = luma.above, c.refineBits[row + x] = luma.bits;
+                    c.above2[row + x] = luma.above2, c.refineBits1[row + x] = luma.bits1;
                 } else {
                     masks[row + x] = TakeBlock<false>(data[b][0], out, range, coded ? low : padding, coded ? high : padding, split, nullptr);
                 }
@@ -470,16 +505,19 @@ bool PlanCapture(int width, int height, Capture& c) {
     // Room for every AC value; the pages of those that are zero are never touched.
     if (blocks > 0xFFFFFFFFu / 63) return false;
     const std::size_t lumaBlocks = std::size_t(c.plane[0].wide) * std::size_t(c.plane[0].high);
-    c.store = std::malloc(blocks * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 64 * sizeof(std::uint16_t)) + lumaBlocks * 2 * sizeof(std::uint64_t) +
-                          blocks * 63 * sizeof(std::uint16_t));
+    c.store = std::malloc(blocks * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 64 * sizeof(std::uint16_t)) + lumaBlocks * 4 * sizeof(std::uint64_t) +
+                          2 * blocks * 63 * sizeof(std::uint16_t));
     if (!c.store) return false;
     c.above = static_cast<std::uint64_t*>(c.store);
     c.refineBits = c.above + lumaBlocks;
-    auto* masks = c.refineBits + lumaBlocks;
+    c.above2 = c.refineBits + lumaBlocks;
+    c.refineBits1 = c.above2 + lumaBlocks;
+    auto* masks = c.refineBits1 + lumaBlocks;
     auto* starts = reinterpret_cast<std::uint32_t*>(masks + blocks);
     c.dcCodes = reinterpret_cast<std::uint16_t*>(starts + blocks);
     c.values = c.dcCodes + blocks;
     c.values1 = c.values + blocks * 63;
+    c.values2 = c.values1 + blocks * 63;
     c.blocksPerMcu = 6, c.lumaBlocks = 4;
     for (Plane& p : c.plane) {
         p.masks = masks, p.starts = starts;
@@ -1012,7 +1050,7 @@ struct Pending {
 // The correction bits go out after the next symbol; those of a run of blocks ending in EOB after
 // the run. As libjpeg codes it, but from the blocks' bits alone: no value is read.
 template <class Out>
-void AcRefine(const Plane& p, const std::uint64_t* above, const std::uint64_t* refineBits, long from, long to, Out& out) {
+void AcRefine(const Plane& p, const std::uint64_t* known, const std::uint64_t* above, const std::uint64_t* refineBits, long from, long to, Out& out) {
     unsigned run = 0;
     Pending pending;
     typename Out::AcTable t;
@@ -1030,7 +1068,7 @@ void AcRefine(const Plane& p, const std::uint64_t* above, const std::uint64_t* r
         };
         const std::size_t row = std::size_t(by) * std::size_t(p.wide);
         for (int bx = firstX; bx < endX; ++bx) {
-            const std::uint64_t all = p.masks[row + bx] & ~std::uint64_t(1), sent = above[row + bx], bits = refineBits[row + bx];
+            const std::uint64_t all = known[row + bx] & ~std::uint64_t(1), sent = above[row + bx], bits = refineBits[row + bx];
             const std::uint64_t fresh = all & ~sent;
             const int lastNew = fresh ? 63 - std::countl_zero(fresh) : 0;
             // This block's corrections since its last symbol, at most 63.
@@ -1104,7 +1142,9 @@ constexpr Scan kPlain[] = {{-1, 0, 0}, {0, 1, 5}, {0, 6, 63}, {1, 1, 63}, {2, 1,
 // The same with luma's lowest bit in a refinement scan of its own: the ones and minus ones of luma
 // then cost a bit less than in the first scans (5-1 % on photos and most screens).
 constexpr Scan kRefined[] = {{-1, 0, 0}, {0, 1, 5, 0, 1}, {0, 6, 63, 0, 1}, {1, 1, 63}, {2, 1, 63}, {0, 1, 63, 1, 0}};
-constexpr int kMaxScans = 6;
+// Two bits of luma in refinement scans: the bands at point transform 2, then bit 1, then bit 0.
+constexpr Scan kRefined2[] = {{-1, 0, 0}, {0, 1, 5, 0, 2}, {0, 6, 63, 0, 2}, {1, 1, 63}, {2, 1, 63}, {0, 1, 63, 2, 1}, {0, 1, 63, 1, 0}};
+constexpr int kMaxScans = 7;
 // The refinement scan is coded in segments side by side, with restart markers between them (at
 // most 65535 blocks apart): one scan on one thread would take as long as all the others together.
 constexpr int kMaxSegments = 64;
@@ -1114,17 +1154,34 @@ struct Script {
     int segments = 1;  // of the refinement scan, the last
     long interval = 0;  // blocks of each segment but the last
 };
-constexpr Script kPlainScript{kPlain, 5}, kRefinedScript{kRefined, 6};
+constexpr Script kPlainScript{kPlain, 5}, kRefinedScript{kRefined, 6}, kRefined2Script{kRefined2, 7};
+
+// Luma's blocks as a scan at point transform al or a refinement of bit al sees them: the
+// coefficients known before, those not zero at al, the bits to send, the codes at al.
+struct LumaAt {
+    const std::uint64_t* known;
+    const std::uint64_t* above;
+    const std::uint64_t* bits;
+    const std::uint16_t* values;
+};
+inline LumaAt Luma(const Capture& c, int al) {
+    if (al == 0) return {nullptr, c.plane[0].masks, nullptr, c.values};
+    if (al == 1) return {c.plane[0].masks, c.above, c.refineBits, c.values1};  // bit 0's refinement: known = all
+    return {c.above, c.above2, c.refineBits1, c.values2};
+}
 
 template <class Out>
 void RunScan(const Capture& c, const Scan& s, int step, Out& out) {
     if (s.component < 0) DcScan(c, step, out);
-    else if (s.ah) AcRefine(c.plane[0], c.above, c.refineBits, 0, long(c.plane[0].realWide) * c.plane[0].realHigh, out);
-    else if (s.al) {
-        // Luma at point transform 1: the coefficients above one, their codes beside the others.
+    else if (s.ah) {
+        const LumaAt l = Luma(c, s.al + 1);
+        AcRefine(c.plane[0], l.known, l.above, l.bits, 0, long(c.plane[0].realWide) * c.plane[0].realHigh, out);
+    } else if (s.al) {
+        // Luma at a point transform: the coefficients not zero there, their codes beside the others.
+        const LumaAt l = Luma(c, s.al);
         Plane shifted = c.plane[0];
-        shifted.masks = c.above;
-        AcScan(shifted, c.values1, s.ss, s.se, step, out);
+        shifted.masks = const_cast<std::uint64_t*>(l.above);
+        AcScan(shifted, l.values, s.ss, s.se, step, out);
     }
     else AcScan(c.plane[s.component], c.values, s.ss, s.se, step, out);
 }
@@ -1219,21 +1276,20 @@ std::size_t TableBytes(const Huffman& h) { return 4 + 17 + std::size_t(h.count) 
 
 // Chooses the script, and every scan's tables (two for the DC scan, one for each other), optimal for
 // the symbols of all its blocks: tables from a sample of the rows cost 1-3 % of the file, for a
-// sixth of the encode's time. A symbol that does not occur gets no code. The AC symbols of the
-// plain script were counted as the blocks were taken, but for their EOB runs, which are counted
-// here from the blocks' bits; the refined script's luma scans are counted by walking them. Of the
-// two, the one whose luma codes in fewer bytes is taken: which it is depends on how many of luma's
-// values are ones, nothing a threshold could tell. bytes: each scan's coded bytes but the stuffing.
+// sixth of the encode's time. A symbol that does not occur gets no code. The AC symbols of every
+// script were counted as the blocks were taken, but for their EOB runs, which are counted here from
+// the blocks' bits. Of the scripts, the one whose luma codes in fewest bytes is taken: which it is
+// depends on how many of luma's values are ones, twos and threes, nothing a threshold could tell.
+// bytes: each scan's coded bytes but the stuffing.
 Script MakeTables(const Capture& c, Huffman* tables, std::size_t* bytes) {
-    Script refined = kRefinedScript;
     const long lumaBlocks = long(c.plane[0].realWide) * c.plane[0].realHigh;
-    refined.segments = std::max<int>(kHelpers + 1, int((lumaBlocks + 65534) / 65535));
-    refined.interval = (lumaBlocks + refined.segments - 1) / refined.segments;
-    refined.segments = int((lumaBlocks + refined.interval - 1) / refined.interval);
-    const bool refinable = c.refinable && refined.segments <= kMaxSegments;
-    // Counted side by side: the DC scan, the EOB runs of the plain script's four AC scans and of
-    // the refined script's three luma scans.
-    long counts[8][2][256] = {};
+    int segments = std::max<int>(kHelpers + 1, int((lumaBlocks + 65534) / 65535));
+    const long interval = (lumaBlocks + segments - 1) / segments;
+    segments = int((lumaBlocks + interval - 1) / interval);
+    const bool refinable = c.refinable && segments <= kMaxSegments;
+    // Counted side by side: the DC scan, then the EOB runs of the plain script's four AC scans, of
+    // luma's bands at point transform 1 and bit 0's refinement, at 2 and bit 1's refinement.
+    long counts[11][2][256] = {};
     const std::function<void(int)> count = [&](int i) {
         if (i == 0) {
             Counter counter;
@@ -1245,27 +1301,36 @@ Script MakeTables(const Capture& c, Huffman* tables, std::size_t* bytes) {
             std::copy(c.acCounts[band], c.acCounts[band] + 256, counts[i][0]);
             CountEndsOfBands(c.plane[s.component], c.plane[s.component].masks, s.ss, s.se, counts[i][0]);
         } else {
-            const int table = i == 5 ? kLow1 : (i == 6 ? kHigh1 : kRefine);
+            // Tables kLow1 .. kRefine1 in this order.
+            const int table = kLow1 + (i - 5);
             std::copy(c.acCounts[table], c.acCounts[table] + 256, counts[i][0]);
-            if (i == 7) CountRefineEnds(c.plane[0], c.plane[0].masks, c.above, refined.interval, counts[i][0]);
-            else CountEndsOfBands(c.plane[0], c.above, kRefined[i - 4].ss, kRefined[i - 4].se, counts[i][0]);
+            const int al = i < 8 ? 1 : 2;
+            const LumaAt l = Luma(c, al);
+            if (i == 7 || i == 10) CountRefineEnds(c.plane[0], l.known, l.above, interval, counts[i][0]);
+            else CountEndsOfBands(c.plane[0], l.above, i % 3 == 2 ? 1 : 6, i % 3 == 2 ? 5 : 63, counts[i][0]);
         }
     };
-    RunParts(c, refinable ? 8 : 5, count);
-    Huffman luma[5];
-    std::size_t lumaBits[5], lumaBytes[2] = {};
-    for (int i = 0; i < (refinable ? 5 : 2); ++i) {
+    RunParts(c, refinable ? 11 : 5, count);
+    // Luma's tables: the plain bands; at 1, bit 0; at 2, bit 1.
+    Huffman luma[8];
+    std::size_t lumaBits[8] = {};
+    for (int i = 0; i < (refinable ? 8 : 2); ++i) {
         const long* n = counts[i < 2 ? 1 + i : 3 + i][0];
         BuildHuffman(n, luma[i]);
-        lumaBits[i] = CodedBits(n, luma[i], true);
-        // The refinement's correction bits, one for each value the first scans sent.
-        if (i == 4)
+        lumaBits[i] = CodedBits(n, luma[i], true) + 8 * TableBytes(luma[i]);
+        // A refinement's correction bits, one for each value the scans before sent.
+        if (i == 4 || i == 7) {
+            const int low = i == 4 ? kLow1 : kLow2, high = i == 4 ? kHigh1 : kHigh2;
             for (int sym = 0; sym < 256; ++sym)
-                if (sym & 15) lumaBits[i] += std::size_t(c.acCounts[kLow1][sym] + c.acCounts[kHigh1][sym]);
-        lumaBytes[i < 2 ? 0 : 1] += lumaBits[i] / 8 + TableBytes(luma[i]);
+                if (sym & 15) lumaBits[i] += std::size_t(c.acCounts[low][sym] + c.acCounts[high][sym]);
+            lumaBits[i] += 8 * 6 * std::size_t(segments);  // the restarts
+        }
     }
-    const bool isRefined = refinable && lumaBytes[1] + 6 * std::size_t(refined.segments) < lumaBytes[0];
-    const Script script = isRefined ? refined : kPlainScript;
+    const std::size_t plain = lumaBits[0] + lumaBits[1], refined1 = lumaBits[2] + lumaBits[3] + lumaBits[4],
+                      refined2 = lumaBits[5] + lumaBits[6] + lumaBits[7] + lumaBits[4];
+    Script script = kPlainScript;
+    if (refinable && std::min(refined1, refined2) < plain) script = refined1 <= refined2 ? kRefinedScript : kRefined2Script;
+    script.segments = segments, script.interval = interval;
     for (int i = 0; i < script.count; ++i) {
         const Scan& s = script.scans[i];
         Huffman* h = &tables[i * 2];
@@ -1279,7 +1344,8 @@ Script MakeTables(const Capture& c, Huffman* tables, std::size_t* bytes) {
             BuildHuffman(counts[2 + s.component][0], h[0]);
             bytes[i] = CodedBits(counts[2 + s.component][0], h[0], true) / 8;
         } else {
-            const int k = !isRefined ? i - 1 : (s.ah ? 4 : i + 1);
+            // Luma's scans: by band (low, high) or refinement, at point transform al.
+            const int k = s.ah ? (s.al == 0 ? 4 : 7) : (s.al == 0 ? 0 : (s.al == 1 ? 2 : 5)) + (s.ss == 1 ? 0 : 1);
             h[0] = luma[k];
             bytes[i] = lumaBits[k] / 8;
         }
@@ -1287,17 +1353,23 @@ Script MakeTables(const Capture& c, Huffman* tables, std::size_t* bytes) {
     return script;
 }
 
+// The first refinement scan of a script (they come last), or its count when there is none.
+int FirstRefinement(const Script& script) {
+    int i = script.count;
+    while (i > 0 && script.scans[i - 1].ah) --i;
+    return i;
+}
+
 // Codes the scans into memory, each on its own, several at a time: once the tables are made they
 // depend on nothing but the blocks. The largest go first, so that the last to finish is a small one.
-// The refinement scan's segments go into segments.
+// The refinement scans' segments go into segments, script.segments for each.
 void CodeScans(const Capture& c, const Script& script, const Huffman* tables, const std::size_t* bytes, Writer* const* scans,
                Writer* const* segments) {
-    const bool refined = script.scans[script.count - 1].ah != 0;
-    const int whole = script.count - (refined ? 1 : 0);
-    int order[kMaxScans + kMaxSegments];
-    const int parts = whole + (refined ? script.segments : 0);
+    const int whole = FirstRefinement(script);
+    int order[kMaxScans * kMaxSegments];
+    const int parts = whole + (script.count - whole) * script.segments;
     for (int i = 0; i < parts; ++i) order[i] = i;
-    const auto size = [&](int i) { return i < whole ? bytes[i] : bytes[script.count - 1] / std::size_t(script.segments); };
+    const auto size = [&](int i) { return i < whole ? bytes[i] : bytes[whole + (i - whole) / script.segments] / std::size_t(script.segments); };
     std::sort(order, order + parts, [&](int a, int b) { return size(a) > size(b); });
     RunParts(c, parts, [&](int k) {
         const int i = order[k];
@@ -1307,12 +1379,13 @@ void CodeScans(const Capture& c, const Script& script, const Huffman* tables, co
             scans[i]->endScan();
             return;
         }
-        const int segment = i - whole;
-        Writer& w = *segments[segment];
-        const Huffman* h = &tables[(script.count - 1) * 2];
+        const int scan = whole + (i - whole) / script.segments, segment = (i - whole) % script.segments;
+        Writer& w = *segments[i - whole];
+        const Huffman* h = &tables[scan * 2];
         w.setTables(&h[0], &h[1]);
+        const LumaAt l = Luma(c, script.scans[scan].al + 1);
         const long from = segment * script.interval;
-        AcRefine(c.plane[0], c.above, c.refineBits, from, std::min(from + script.interval, long(c.plane[0].realWide) * c.plane[0].realHigh), w);
+        AcRefine(c.plane[0], l.known, l.above, l.bits, from, std::min(from + script.interval, long(c.plane[0].realWide) * c.plane[0].realHigh), w);
         w.endScan();
     });
 }
@@ -1322,17 +1395,18 @@ bool WriteProgressive(ImageFile& file, int width, int height, const Capture& c, 
     const std::size_t rowBytes = std::size_t(c.plane[0].wide) * kBlockBytes;
     Writer w(file, rowBytes);
     if (!w) return false;
-    const bool refined = script.scans[script.count - 1].ah != 0;
-    std::unique_ptr<Writer> scans[kMaxScans], segments[kMaxSegments];
+    const int whole = FirstRefinement(script);
+    std::unique_ptr<Writer> scans[kMaxScans], segments[2 * kMaxSegments];
     Writer* scanWriters[kMaxScans] = {};
-    Writer* segmentWriters[kMaxSegments] = {};
+    Writer* segmentWriters[2 * kMaxSegments] = {};
     for (int i = 0; i < script.count; ++i) {
-        if (refined && i == script.count - 1) {
+        if (i >= whole) {
             for (int k = 0; k < script.segments; ++k) {
                 const std::size_t expected = bytes[i] / std::size_t(script.segments);
-                segments[k].reset(new (std::nothrow) Writer(rowBytes, expected + expected / 64));
-                if (!segments[k] || !*segments[k]) return false;
-                segmentWriters[k] = segments[k].get();
+                const int at = (i - whole) * script.segments + k;
+                segments[at].reset(new (std::nothrow) Writer(rowBytes, expected + expected / 64));
+                if (!segments[at] || !*segments[at]) return false;
+                segmentWriters[at] = segments[at].get();
             }
             continue;
         }
@@ -1389,7 +1463,7 @@ bool WriteProgressive(ImageFile& file, int width, int height, const Capture& c, 
         }
         for (int k = 0; k < script.segments; ++k) {
             if (k) w.room(16), w.byte(0xFF), w.byte(0xD0 + (k - 1) % 8);
-            w.append(*segments[k]);
+            w.append(*segments[(i - whole) * script.segments + k]);
         }
     }
     w.room(16);

@@ -535,9 +535,10 @@ bool StandardJpeg(const Image& img, const std::string& p, int quality) {
 // picture of more than 32767 luma blocks needs more than one run of empty blocks per band; sizes
 // that are not whole MCUs have padding blocks in the DC scan only; large pictures are taken in
 // stripes side by side (DC differences across their edges; 8-bit pictures through each stripe's
-// own row buffer). Where luma's lowest bit goes in a refinement scan of its own (faint grain, whose
-// ones and minus ones it pays for), blocks with nothing new at that bit but bits to correct (the
-// bars below the grain) make runs whose pending correction bits fill libjpeg's limit many times.
+// own row buffer). Where luma's lowest bit or two go in refinement scans of their own (faint grain,
+// whose ones and minus ones that pays for; the noise at some qualities), blocks with nothing new at
+// a bit but bits to correct (the bars below the grain) make runs whose pending correction bits
+// fill libjpeg's limit many times.
 TEST_F(ImageWriterTest, JpegDecodesToTheStandardEncodesPixels) {
     struct Case { int w, h; bool flat; bool to8 = false; bool grainAndBars = false; };
     for (const Case& c : {Case{64, 300, false}, Case{1, 1, false}, Case{17, 15, false}, Case{300, 17, false},
