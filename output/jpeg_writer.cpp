@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <csetjmp>
 #include <cstdint>
@@ -6,7 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -30,13 +36,17 @@ struct jpeg_entropy_encoder {
 namespace zel {
 namespace {
 
-// The file is progressive (SOF2) with spectral selection only: DC, then luma 1-5 and 6-63, then each
-// chroma component's 1-63, each scan with Huffman tables made for it. Every coefficient is sent
-// once at full precision, so a decoder reconstructs exactly the blocks of libjpeg's default encode
-// and gives the same pixels. Separate tables per band and runs of empty blocks (EOBRUN) make
-// grainy photos 7-9 % smaller than the default encode, where baseline with optimal tables gains
-// only 2-5 %, and flat screens less than half. libjpeg's own progressive encoder needs 3-6 times
-// the default encode's time; this one, fed libjpeg's quantised blocks, about 1.15-1.3 on average.
+// The file is progressive (SOF2): DC, then luma 1-5 and 6-63, then each chroma component's 1-63,
+// each scan with Huffman tables made for it. Every coefficient's value is sent whole, so a decoder
+// reconstructs exactly the blocks of libjpeg's default encode and gives the same pixels. Separate
+// tables per band and runs of empty blocks (EOBRUN) make grainy photos 7-9 % smaller than the
+// default encode, where baseline with optimal tables gains only 2-5 %, and flat screens less than
+// half. On pictures large enough to be encoded on several threads, luma's lowest bit or two may go
+// in refinement scans of their own (successive approximation), where that codes luma in fewer
+// bytes.
+// libjpeg's own progressive encoder needs 3-6 times the default encode's time; this one, fed
+// libjpeg's quantised blocks, 0.6-0.9 of it on large pictures (several threads), 1.2-1.5 on small
+// windows (one).
 
 // libjpeg's default error handler ends the process; ours jumps back and fails the write.
 struct JpegErrors {
@@ -48,6 +58,8 @@ void JpegErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError
 void JpegOutputMessage(j_common_ptr) {}
 
 constexpr int kRowsPerCall = 16;  // one MCU row at 2x2 subsampling
+constexpr int kCountTables = 11;  // see Capture::acCounts
+constexpr int kPadding = 4, kLow1 = 5, kHigh1 = 6, kRefine = 7, kLow2 = 8, kHigh2 = 9, kRefine1 = 10;  // of those tables
 constexpr int kComponents = 3;
 
 // Zigzag position -> natural (row-major) index in a block.
@@ -67,24 +79,50 @@ struct Plane {
     std::uint32_t* starts = nullptr;
 };
 
-// libjpeg's blocks as its coefficient controller hands them to the entropy coder, MCU by MCU.
+// libjpeg's blocks as its coefficient controller hands them to the entropy coder, MCU by MCU, for
+// the whole image.
 struct Capture {
     Plane plane[kComponents];
     int mcusWide = 0, mcusHigh = 0;
-    long next = 0;  // MCUs taken
     void* store = nullptr;  // malloc'ed: the planes' arrays, then the values
     std::uint16_t* values = nullptr;  // magnitude codes of the non-zero AC values
-    unsigned outOfRange = 0;  // a value beyond what 8-bit samples give: no code for it
-    std::size_t valueCount = 0;
     // The DC differences in the DC scan's order (that of the MCUs), as extra bits << 4 | category.
     std::uint16_t* dcCodes = nullptr;
     int blocksPerMcu = 0, lumaBlocks = 0;
-    int lastDc[kComponents] = {};
     // The AC scans' symbol counts but for their EOB runs, taken while the blocks are: the luma's
-    // two bands, each chroma's, and a last one for the MCU padding that no AC scan codes.
-    long acCounts[5][256] = {};
+    // two bands, each chroma's, one for the MCU padding that no AC scan codes, then the refined
+    // scripts' luma scans: two bands at point transform 1, the refinement of bit 0; two bands at
+    // point transform 2, the refinement of bit 1.
+    long acCounts[kCountTables][256] = {};
+    // Luma's coefficients above one and the bits its refinement scan sends, as LumaTake has them.
+    std::uint64_t* above = nullptr;
+    std::uint64_t* refineBits = nullptr;
+    std::uint16_t* values1 = nullptr;  // beside values: luma's codes at point transform 1
+    // The same one bit up: coefficients above three, the bits their refinement sends, their codes.
+    std::uint64_t* above2 = nullptr;
+    std::uint64_t* refineBits1 = nullptr;
+    std::uint16_t* values2 = nullptr;
+    // Whether the refined script is considered at all: only where the encode runs on several
+    // threads, which have the time for its larger scan (a 900 x 640 window's encode is 1.4 ms under
+    // Wine, and the refinement scan alone costs two thirds of that on one thread).
+    bool refinable = false;
     std::uint16_t quant[2][64] = {};  // natural order
     bool quantUsed[2] = {};
+};
+
+// The MCU rows first .. first + rows - 1, taken by a compressor of their own: the stripes of an
+// image are taken side by side. Each starts its DC differences from 0; the first ones are made
+// again once the stripe above is done.
+struct Stripe {
+    Capture* capture = nullptr;
+    int first = 0, rows = 0;
+    long next = 0;  // MCUs taken
+    std::size_t valueCount = 0;  // into capture->values, from the stripe's own part
+    unsigned outOfRange = 0;  // a value beyond what 8-bit samples give: no code for it
+    int firstDc[kComponents] = {}, lastDc[kComponents] = {};
+    long acCounts[kCountTables][256] = {};
+    std::uint16_t quant[2][64] = {};
+    std::uint8_t* rowBuffer = nullptr;  // for images of fewer than 24 bits
     JOCTET sink[4096];  // the discarded stream of the capturing pass
     jpeg_destination_mgr dest;
 };
@@ -155,7 +193,24 @@ struct Range {
 // The AC symbols of each band (zigzag 1 .. split - 1 and split .. 63) but the EOB runs, which
 // depend on the blocks after this one, are counted in low and high: the walk over the values is
 // here anyway, and the tables' counting then needs only the blocks' bits.
-std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, long* lowBand, long* highBand, int split) {
+// For luma, what the refined script needs is taken in the same walk: the coefficients above one
+// (those the first scans send, at point transform 1), for each coefficient the bit the refinement
+// scan sends (the lowest bit of those above one, the sign of the ones: 1 for positive), and the
+// counts of the first scans' symbols (low1, high1) and of the refinement scan's (refine), but for
+// their EOB runs.
+struct LumaTake {
+    std::uint16_t* out1 = nullptr;  // the magnitude codes at point transform 1 of those above one
+    std::uint16_t* out2 = nullptr;  // and at point transform 2 of those above three
+    std::uint64_t above = 0, bits = 0, above2 = 0, bits1 = 0;
+    long* low1 = nullptr;
+    long* high1 = nullptr;
+    long* refine = nullptr;
+    long* low2 = nullptr;
+    long* high2 = nullptr;
+    long* refine1 = nullptr;
+};
+template <bool kLuma>
+std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, long* lowBand, long* highBand, int split, LumaTake* luma) {
     // The non-zero coefficients in natural order, rows 0-3 and rows 4-7: 32-bit halves, which the
     // 32-bit build looks up byte by byte without 64-bit shifts.
     std::uint32_t low = 0, high = 0;
@@ -190,6 +245,16 @@ std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, lon
     // Out of range, the index still stays within the table; outOfRange drops the blocks anyway.
     int next = 1;  // the first coefficient after the last one coded
     long* counts = lowBand;
+    // The same for the refined script's first scans, and for its refinement scan the first
+    // coefficient after the last new one and the coefficients above one since.
+    [[maybe_unused]] int next1 = 1, cursor = 1, sent = 0;
+    [[maybe_unused]] long* counts1 = kLuma ? luma->low1 : nullptr;
+    [[maybe_unused]] std::uint64_t above = 0, bits = 0;
+    [[maybe_unused]] std::uint16_t* o1 = kLuma ? luma->out1 : nullptr;
+    [[maybe_unused]] std::uint16_t* o2 = kLuma ? luma->out2 : nullptr;
+    [[maybe_unused]] int next2 = 1, cursor1 = 1, sent1 = 0;
+    [[maybe_unused]] long* counts2 = kLuma ? luma->low2 : nullptr;
+    [[maybe_unused]] std::uint64_t above2 = 0, bits1 = 0;
     ForEachBit(m & ~std::uint64_t(1), [&](int k) {
         const std::uint16_t e = kMagnitudes.e[unsigned(src[kNatural[k]] + 1024) & 2047];
         *o++ = e;
@@ -198,19 +263,67 @@ std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, lon
         for (; r > 15; r -= 16) ++counts[0xF0];
         ++counts[r << 4 | (e & 15)];
         next = k + 1;
+        if constexpr (kLuma) {
+            const unsigned n = e & 15, extra = unsigned(e) >> 4;
+            const unsigned positive = extra >> (n - 1) & 1;
+            if (n >= 3) {
+                *o2++ = std::uint16_t((extra >> 2) << 4 | (n - 2));
+                above2 |= std::uint64_t(1) << k;
+                bits1 |= std::uint64_t(((extra >> 1) ^ positive ^ 1) & 1) << k;
+                if (k >= split && next2 <= split) next2 = split, counts2 = luma->high2;
+                int r2 = k - next2;
+                for (; r2 > 15; r2 -= 16) ++counts2[0xF0];
+                ++counts2[r2 << 4 | (n - 2)];
+                next2 = k + 1;
+                ++sent1;
+            } else if (n == 2) {
+                bits1 |= std::uint64_t(positive) << k;
+                int z = k - cursor1 - sent1;
+                for (; z > 15; z -= 16) ++luma->refine1[0xF0];
+                ++luma->refine1[z << 4 | 1];
+                cursor1 = k + 1, sent1 = 0;
+            }
+            if (n >= 2) {
+                *o1++ = std::uint16_t((extra >> 1) << 4 | (n - 1));
+                above |= std::uint64_t(1) << k;
+                bits |= std::uint64_t((extra ^ positive ^ 1) & 1) << k;
+                if (k >= split && next1 <= split) next1 = split, counts1 = luma->high1;
+                int r1 = k - next1;
+                for (; r1 > 15; r1 -= 16) ++counts1[0xF0];
+                ++counts1[r1 << 4 | (n - 1)];
+                next1 = k + 1;
+                ++sent;
+            } else {
+                bits |= std::uint64_t(positive) << k;
+                int z = k - cursor - sent;  // the zeros since the last symbol
+                for (; z > 15; z -= 16) ++luma->refine[0xF0];
+                ++luma->refine[z << 4 | 1];
+                cursor = k + 1, sent = 0;
+            }
+        }
     });
     out = o;
+    if constexpr (kLuma) luma->above = above, luma->bits = bits, luma->above2 = above2, luma->bits1 = bits1;
     return m;
 }
 
+// A DC difference as extra bits << 4 | category; beyond category 11 (not from 8-bit samples),
+// category 15, which has no code.
+inline std::uint16_t DcCode(int diff) {
+    const int n = std::bit_width(unsigned(diff < 0 ? -diff : diff));
+    return n > 11 ? 15 : std::uint16_t(((unsigned(diff < 0 ? diff - 1 : diff) & ((1u << n) - 1)) << 4) | unsigned(n));
+}
+
 boolean TakeMcu(j_compress_ptr cinfo, JBLOCKROW* data) {
-    Capture& c = *static_cast<Capture*>(cinfo->client_data);
-    if (c.next >= long(c.mcusWide) * c.mcusHigh) return TRUE;
-    const int mx = int(c.next % c.mcusWide), my = int(c.next / c.mcusWide);
-    ++c.next;
+    Stripe& st = *static_cast<Stripe*>(cinfo->client_data);
+    Capture& c = *st.capture;
+    if (st.next >= long(c.mcusWide) * st.rows) return TRUE;
+    const bool first = st.next == 0;
+    const int mx = int(st.next % c.mcusWide), my = st.first + int(st.next / c.mcusWide);
+    ++st.next;
     std::uint16_t* const values = c.values;
-    std::uint16_t* out = values + c.valueCount;
-    std::uint16_t* dcCode = c.dcCodes + std::size_t(c.next - 1) * std::size_t(c.blocksPerMcu);
+    std::uint16_t* out = values + st.valueCount;
+    std::uint16_t* dcCode = c.dcCodes + (std::size_t(my) * std::size_t(c.mcusWide) + std::size_t(mx)) * std::size_t(c.blocksPerMcu);
     Range range;
     int b = 0;
     for (int ci = 0; ci < kComponents; ++ci) {
@@ -221,10 +334,11 @@ boolean TakeMcu(j_compress_ptr cinfo, JBLOCKROW* data) {
         const std::size_t wide = std::size_t(p.wide);
         std::uint64_t* const masks = p.masks;
         std::uint32_t* const starts = p.starts;
-        int lastDc = c.lastDc[ci];
-        // As kScans splits the bands.
-        long* const low = ci == 0 ? c.acCounts[0] : c.acCounts[ci + 1];
-        long* const high = ci == 0 ? c.acCounts[1] : low;
+        int lastDc = st.lastDc[ci];
+        if (first) st.firstDc[ci] = data[b][0][0];
+        // As kPlain splits the bands.
+        long* const low = ci == 0 ? st.acCounts[0] : st.acCounts[ci + 1];
+        long* const high = ci == 0 ? st.acCounts[1] : low;
         const int split = ci == 0 ? 6 : 64;
         for (int y = 0; y < v; ++y) {
             const std::size_t row = std::size_t(my * v + y) * wide + std::size_t(mx * h);
@@ -232,24 +346,36 @@ boolean TakeMcu(j_compress_ptr cinfo, JBLOCKROW* data) {
             for (int x = 0; x < h; ++x, ++b) {
                 const bool coded = rowCoded && mx * h + x < p.realWide;
                 starts[row + x] = std::uint32_t(out - values);
-                masks[row + x] = TakeBlock(data[b][0], out, range, coded ? low : c.acCounts[4], coded ? high : c.acCounts[4], split);
-                const int dc = data[b][0][0], diff = dc - lastDc;
+                long* const padding = st.acCounts[kPadding];
+                if (ci == 0 && c.refinable) {
+                    LumaTake luma;
+                    luma.out1 = c.values1 + (out - values);
+                    luma.low1 = coded ? st.acCounts[kLow1] : padding, luma.high1 = coded ? st.acCounts[kHigh1] : padding;
+                    luma.refine = coded ? st.acCounts[kRefine] : padding;
+                    luma.out2 = c.values2 + (out - values);
+                    luma.low2 = coded ? st.acCounts[kLow2] : padding, luma.high2 = coded ? st.acCounts[kHigh2] : padding;
+                    luma.refine1 = coded ? st.acCounts[kRefine1] : padding;
+                    masks[row + x] = TakeBlock<true>(data[b][0], out, range, coded ? low : padding, coded ? high : padding, split, &luma);
+                    c.above[row + x] = luma.above, c.refineBits[row + x] = luma.bits;
+                    c.above2[row + x] = luma.above2, c.refineBits1[row + x] = luma.bits1;
+                } else {
+                    masks[row + x] = TakeBlock<false>(data[b][0], out, range, coded ? low : padding, coded ? high : padding, split, nullptr);
+                }
+                const int dc = data[b][0][0];
+                *dcCode++ = DcCode(dc - lastDc);
                 lastDc = dc;
-                const int n = std::bit_width(unsigned(diff < 0 ? -diff : diff));
-                // Beyond category 11 (not from 8-bit samples): category 15, which has no code.
-                *dcCode++ = n > 11 ? 15 : std::uint16_t(((unsigned(diff < 0 ? diff - 1 : diff) & ((1u << n) - 1)) << 4) | unsigned(n));
             }
         }
-        c.lastDc[ci] = lastDc;
+        st.lastDc[ci] = lastDc;
     }
-    c.outOfRange |= unsigned(range.beyond());
-    c.valueCount = std::size_t(out - values);
+    st.outOfRange |= unsigned(range.beyond());
+    st.valueCount = std::size_t(out - values);
     return TRUE;
 }
 void NoPass(j_compress_ptr) {}
 
 void SinkInit(j_compress_ptr cinfo) {
-    Capture& c = *static_cast<Capture*>(cinfo->client_data);
+    Stripe& c = *static_cast<Stripe*>(cinfo->client_data);
     c.dest.next_output_byte = c.sink;
     c.dest.free_in_buffer = sizeof c.sink;
 }
@@ -267,11 +393,12 @@ void UseErrors(jpeg_compress_struct& cinfo, JpegErrors& errors) {
 
 // Every row to the started compressor, kRowsPerCall at a time. Holds no C++ objects: libjpeg may
 // leave it by longjmp.
-void WriteRows(jpeg_compress_struct& cinfo, const Image& image, std::uint8_t* rowBuffer) {
+// from: the image's row that is the compressor's first.
+void WriteRows(jpeg_compress_struct& cinfo, const Image& image, std::uint8_t* rowBuffer, int from = 0) {
     JSAMPROW rows[kRowsPerCall];
     while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = int(cinfo.next_scanline);
-        const int n = std::min(kRowsPerCall, image.height() - y);
+        const int y = from + int(cinfo.next_scanline);
+        const int n = std::min(kRowsPerCall, from + int(cinfo.image_height) - y);
         for (int i = 0; i < n; ++i) {
             if (image.bitCount() == 24) {
                 rows[i] = const_cast<JSAMPROW>(image.row(y + i));
@@ -293,11 +420,120 @@ void SetUp(jpeg_compress_struct& cinfo, int width, int height, int quality) {
     jpeg_set_quality(&cinfo, quality, TRUE);
 }
 
-// Runs libjpeg's default encode up to the quantised blocks and keeps them in c; its stream is thrown
-// away. False on a libjpeg error, when the memory is short, when its layout is not the usual one, or
-// when a value has no magnitude category (not from 8-bit samples). No C++ objects live in this
-// frame: libjpeg leaves it by longjmp on errors.
-bool CaptureBlocks(const Image& image, int quality, std::uint8_t* rowBuffer, Capture& c) {
+// Blocks a stripe is worth at least: a quarter of a 1080p screen's. Under Wine, waking a parked
+// thread and starting a compressor cost about as much as taking a few thousand blocks.
+constexpr long kStripeBlocks = 8192;
+
+constexpr int kHelpers = 3;  // threads besides the caller's
+
+// Threads for the parts of an encode that can run side by side, started at the first encode and
+// then kept, parked: under Wine starting and ending three threads took 1.5 ms, as long as a
+// 1080p screen's whole encode. run(job) has up to kHelpers of them call job besides the caller and
+// returns when every call has returned; the job shares its work out itself, so a helper that wakes
+// late finds nothing left. When no thread can be started, or another encode has them, the caller
+// does it all.
+class Helpers {
+public:
+    static Helpers& shared() {
+        static Helpers* helpers = new Helpers;  // never destroyed: the parked threads end with the process
+        return *helpers;
+    }
+    void run(const std::function<void()>& job) {
+        std::unique_lock<std::mutex> mine(inUse_, std::try_to_lock);
+        if (mine.owns_lock()) start();
+        if (!mine.owns_lock() || threads_ == 0) {
+            job();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> l(m_);
+            job_ = &job, wanted_ = threads_, taken_ = 0, ++generation_;
+        }
+        wake_.notify_all();
+        job();
+        std::unique_lock<std::mutex> l(m_);
+        wanted_ = taken_;  // those not awake yet keep sleeping
+        done_.wait(l, [&] { return running_ == 0; });
+        job_ = nullptr;
+    }
+
+private:
+    void start() {
+        if (threads_ == kHelpers || failed_) return;
+        try {
+            for (; threads_ < kHelpers; ++threads_) std::thread([this] { park(); }).detach();
+        } catch (const std::system_error&) {
+            failed_ = true;
+        }
+    }
+    void park() {
+        std::unique_lock<std::mutex> l(m_);
+        unsigned seen = generation_;
+        for (;;) {
+            wake_.wait(l, [&] { return generation_ != seen && taken_ < wanted_; });
+            seen = generation_;
+            ++taken_, ++running_;
+            const std::function<void()>* job = job_;
+            l.unlock();
+            (*job)();
+            l.lock();
+            if (--running_ == 0) done_.notify_all();
+        }
+    }
+    std::mutex inUse_;  // held by the encode whose job the helpers run
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    const std::function<void()>* job_ = nullptr;
+    unsigned generation_ = 0;
+    int wanted_ = 0, taken_ = 0, running_ = 0;
+    int threads_ = 0;
+    bool failed_ = false;
+};
+
+// The layout of jpeg_set_defaults (4:2:0, luma with quantisation table 0, chroma with 1), which each
+// stripe's compressor is checked against, and the store for it. False when the memory is short.
+bool PlanCapture(int width, int height, Capture& c) {
+    c.mcusWide = (width + 15) / 16, c.mcusHigh = (height + 15) / 16;
+    std::size_t blocks = 0;
+    for (int ci = 0; ci < kComponents; ++ci) {
+        Plane& p = c.plane[ci];
+        p.id = ci + 1, p.h = p.v = ci == 0 ? 2 : 1, p.quantTable = ci == 0 ? 0 : 1;
+        p.wide = c.mcusWide * p.h, p.high = c.mcusHigh * p.v;
+        p.realWide = (width * p.h + 15) / 16, p.realHigh = (height * p.v + 15) / 16;
+        blocks += std::size_t(p.wide) * std::size_t(p.high);
+    }
+    // Room for every AC value; the pages of those that are zero are never touched.
+    if (blocks > 0xFFFFFFFFu / 63) return false;
+    const std::size_t lumaBlocks = std::size_t(c.plane[0].wide) * std::size_t(c.plane[0].high);
+    c.store = std::malloc(blocks * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 64 * sizeof(std::uint16_t)) + lumaBlocks * 4 * sizeof(std::uint64_t) +
+                          2 * blocks * 63 * sizeof(std::uint16_t));
+    if (!c.store) return false;
+    c.above = static_cast<std::uint64_t*>(c.store);
+    c.refineBits = c.above + lumaBlocks;
+    c.above2 = c.refineBits + lumaBlocks;
+    c.refineBits1 = c.above2 + lumaBlocks;
+    auto* masks = c.refineBits1 + lumaBlocks;
+    auto* starts = reinterpret_cast<std::uint32_t*>(masks + blocks);
+    c.dcCodes = reinterpret_cast<std::uint16_t*>(starts + blocks);
+    c.values = c.dcCodes + blocks;
+    c.values1 = c.values + blocks * 63;
+    c.values2 = c.values1 + blocks * 63;
+    c.blocksPerMcu = 6, c.lumaBlocks = 4;
+    for (Plane& p : c.plane) {
+        p.masks = masks, p.starts = starts;
+        const std::size_t n = std::size_t(p.wide) * std::size_t(p.high);
+        masks += n, starts += n;
+    }
+    c.quantUsed[0] = c.quantUsed[1] = true;
+    c.refinable = long(blocks) >= 2 * kStripeBlocks;
+    return true;
+}
+
+// Runs libjpeg's default encode on the stripe's rows up to the quantised blocks and keeps them; its
+// stream is thrown away. False on a libjpeg error, when its layout is not the one planned, or when
+// a value has no magnitude category (not from 8-bit samples). No C++ objects live in this frame:
+// libjpeg leaves it by longjmp on errors.
+bool CaptureStripe(const Image& image, int quality, Stripe& st) {
     jpeg_compress_struct cinfo;
     JpegErrors errors;
     UseErrors(cinfo, errors);
@@ -306,56 +542,79 @@ bool CaptureBlocks(const Image& image, int quality, std::uint8_t* rowBuffer, Cap
         return false;
     }
     jpeg_create_compress(&cinfo);
-    cinfo.client_data = &c;
-    c.dest.init_destination = SinkInit;
-    c.dest.empty_output_buffer = SinkEmpty;
-    c.dest.term_destination = SinkTerm;
-    cinfo.dest = &c.dest;
-    SetUp(cinfo, image.width(), image.height(), quality);
+    cinfo.client_data = &st;
+    st.dest.init_destination = SinkInit;
+    st.dest.empty_output_buffer = SinkEmpty;
+    st.dest.term_destination = SinkTerm;
+    cinfo.dest = &st.dest;
+    const Capture& c = *st.capture;
+    const int from = st.first * 16;
+    SetUp(cinfo, image.width(), std::min(image.height() - from, st.rows * 16), quality);
     jpeg_start_compress(&cinfo, TRUE);
-    bool usual = cinfo.num_components == kComponents && cinfo.comps_in_scan == kComponents && cinfo.entropy;
-    std::size_t blocks = 0;
+    bool usual = cinfo.num_components == kComponents && cinfo.comps_in_scan == kComponents && cinfo.entropy &&
+                 int(cinfo.MCUs_per_row) == c.mcusWide && int(cinfo.MCU_rows_in_scan) == st.rows && cinfo.blocks_in_MCU == c.blocksPerMcu;
     for (int ci = 0; usual && ci < kComponents; ++ci) {
         const jpeg_component_info& comp = cinfo.comp_info[ci];
-        Plane& p = c.plane[ci];
-        p.id = comp.component_id, p.h = comp.h_samp_factor, p.v = comp.v_samp_factor;
-        p.quantTable = comp.quant_tbl_no;
-        p.wide = int(cinfo.MCUs_per_row) * p.h, p.high = int(cinfo.MCU_rows_in_scan) * p.v;
-        p.realWide = int(comp.width_in_blocks), p.realHigh = int(comp.height_in_blocks);
-        usual = p.quantTable >= 0 && p.quantTable < 2 && cinfo.quant_tbl_ptrs[p.quantTable] && p.realWide <= p.wide &&
-                p.realHigh <= p.high;
-        blocks += std::size_t(p.wide) * std::size_t(p.high);
-    }
-    if (usual) {
-        // Room for every AC value; the pages of those that are zero are never touched.
-        usual = blocks <= 0xFFFFFFFFu / 63;
-        c.store = usual ? std::malloc(blocks * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 64 * sizeof(std::uint16_t))) : nullptr;
-        usual = c.store != nullptr;
+        const Plane& p = c.plane[ci];
+        usual = comp.component_id == p.id && comp.h_samp_factor == p.h && comp.v_samp_factor == p.v &&
+                comp.quant_tbl_no == p.quantTable && int(comp.width_in_blocks) == p.realWide && cinfo.quant_tbl_ptrs[p.quantTable];
     }
     if (!usual) {
         jpeg_destroy_compress(&cinfo);
         return false;
     }
-    c.mcusWide = int(cinfo.MCUs_per_row), c.mcusHigh = int(cinfo.MCU_rows_in_scan);
-    auto* masks = static_cast<std::uint64_t*>(c.store);
-    auto* starts = reinterpret_cast<std::uint32_t*>(masks + blocks);
-    c.dcCodes = reinterpret_cast<std::uint16_t*>(starts + blocks);
-    c.values = c.dcCodes + blocks;
-    c.blocksPerMcu = int(cinfo.blocks_in_MCU), c.lumaBlocks = c.plane[0].h * c.plane[0].v;
-    for (Plane& p : c.plane) {
-        p.masks = masks, p.starts = starts;
-        const std::size_t n = std::size_t(p.wide) * std::size_t(p.high);
-        masks += n, starts += n;
-        c.quantUsed[p.quantTable] = true;
-        const JQUANT_TBL* q = cinfo.quant_tbl_ptrs[p.quantTable];
-        for (int k = 0; k < 64; ++k) c.quant[p.quantTable][k] = q->quantval[k];
-    }
+    for (int t = 0; t < 2; ++t)
+        for (int k = 0; k < 64; ++k) st.quant[t][k] = cinfo.quant_tbl_ptrs[t]->quantval[k];
     cinfo.entropy->encode_mcu = TakeMcu;
     cinfo.entropy->finish_pass = NoPass;
-    WriteRows(cinfo, image, rowBuffer);
+    WriteRows(cinfo, image, st.rowBuffer, from);
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    return c.next == long(c.mcusWide) * c.mcusHigh && !c.outOfRange;
+    return st.next == long(c.mcusWide) * st.rows && !st.outOfRange;
+}
+
+
+// libjpeg's default encode up to the quantised blocks, in stripes side by side, kept in c. False as
+// CaptureStripe is, and when the memory is short.
+bool CaptureBlocks(const Image& image, int quality, Capture& c) {
+    if (!PlanCapture(image.width(), image.height(), c)) return false;
+    const long blocks = long(c.mcusWide) * c.mcusHigh * c.blocksPerMcu;
+    int n = int(std::min<long>(std::min<long>(kHelpers + 1, c.mcusHigh), std::max<long>(1, blocks / kStripeBlocks)));
+    const int rowsEach = (c.mcusHigh + n - 1) / n;
+    n = (c.mcusHigh + rowsEach - 1) / rowsEach;
+    std::unique_ptr<Stripe[]> stripes(new (std::nothrow) Stripe[std::size_t(n)]);
+    if (!stripes) return false;
+    std::vector<std::uint8_t> rowBuffers;
+    if (image.bitCount() != 24) {
+        rowBuffers.resize(std::size_t(n) * std::size_t(image.width()) * 3 * kRowsPerCall);
+    }
+    for (int i = 0; i < n; ++i) {
+        Stripe& st = stripes[i];
+        st.capture = &c;
+        st.first = i * rowsEach, st.rows = std::min(rowsEach, c.mcusHigh - st.first);
+        st.valueCount = std::size_t(st.first) * std::size_t(c.mcusWide) * std::size_t(c.blocksPerMcu) * 63;
+        if (!rowBuffers.empty()) st.rowBuffer = rowBuffers.data() + std::size_t(i) * std::size_t(image.width()) * 3 * kRowsPerCall;
+    }
+    std::atomic<int> next{0};
+    std::atomic<bool> ok{true};
+    const std::function<void()> take = [&] {
+        for (int i; (i = next.fetch_add(1)) < n;)
+            if (!CaptureStripe(image, quality, stripes[i])) ok = false;
+    };
+    if (n == 1) take();
+    else Helpers::shared().run(take);
+    if (!ok) return false;
+    for (int i = 0; i < n; ++i) {
+        const Stripe& st = stripes[i];
+        for (int t = 0; t < kCountTables; ++t)
+            for (int s = 0; s < 256; ++s) c.acCounts[t][s] += st.acCounts[t][s];
+        if (i == 0) continue;
+        // The first blocks' DC differences, from the stripe above's last.
+        std::uint16_t* dc = c.dcCodes + std::size_t(st.first) * std::size_t(c.mcusWide) * std::size_t(c.blocksPerMcu);
+        for (int ci = 0, b = 0; ci < kComponents; b += c.plane[ci].h * c.plane[ci].v, ++ci) dc[b] = DcCode(st.firstDc[ci] - stripes[i - 1].lastDc[ci]);
+    }
+    std::copy(&stripes[0].quant[0][0], &stripes[0].quant[0][0] + 2 * 64, &c.quant[0][0]);
+    return true;
 }
 
 // libjpeg's default encode, baseline with the standard tables: when the blocks do not fit in memory
@@ -469,6 +728,7 @@ struct Counter {
         void put(int table, int symbol, unsigned, int) { ++counts[table][symbol]; }
         void putAc(long* table, int symbol, unsigned) { ++table[symbol]; }
         void putRun(long* table, int n, unsigned) { ++table[n << 4]; }
+        void bits(unsigned, int) {}
     };
     // The AC scans count in a copy of table 0 of their own (see AcTable).
     struct AcTable {
@@ -589,13 +849,14 @@ struct Bits {
 // Upper bound of one block's coded bytes: 64 symbols of at most 27 bits, every byte stuffed.
 constexpr std::size_t kBlockBytes = 64 * 27 / 8 * 2 + 16;
 
-// The output: bytes in a buffer written to the file as it fills.
+// The output: bytes in a buffer written to the file as it fills, or, for a scan coded beside the
+// others, kept in memory and grown as it fills.
 class Writer {
 public:
-    Writer(ImageFile& file, std::size_t rowBytes)
-        : file_(file), size_(std::max<std::size_t>(1 << 16, 2 * rowBytes + 4096)), buffer_(new (std::nothrow) std::uint8_t[size_]) {
-        bits_.p = buffer_.get();
-    }
+    Writer(ImageFile& file, std::size_t rowBytes) : file_(&file) { allocate(std::max<std::size_t>(1 << 16, 2 * rowBytes + 4096)); }
+    // Room for expected bytes; never less than the file's writer has, so that a failed growth can
+    // start over at the beginning.
+    Writer(std::size_t rowBytes, std::size_t expected) { allocate(std::max<std::size_t>(expected, std::max<std::size_t>(1 << 16, 2 * rowBytes + 4096))); }
     explicit operator bool() const { return buffer_ != nullptr; }
     bool ok() const { return ok_; }
     void setTables(const Huffman* t0, const Huffman* t1) { bits_.code0 = t0->code, bits_.code1 = t1->code; }
@@ -620,7 +881,9 @@ public:
     void end(const Bits& b) { bits_ = b; }
     // Room for n more bytes.
     void room(std::size_t n) {
-        if (std::size_t(buffer_.get() + size_ - bits_.p) < n + 1024) drain();
+        if (std::size_t(buffer_.get() + size_ - bits_.p) >= n + 1024) return;
+        if (file_) drain();
+        else grow(n + 1024);
     }
     void endScan() { bits_.endScan(); }
     void byte(int b) {
@@ -630,6 +893,12 @@ public:
     }
     void word(int w) { byte(w >> 8), byte(w & 0xFF); }
     void marker(int m, int length) { byte(0xFF), byte(m), word(length); }
+    // The bytes of a scan kept in memory, after those written so far.
+    void append(const Writer& scan) {
+        drain();
+        ok_ = ok_ && scan.ok_ && file_->write(scan.buffer_.get(), std::size_t(scan.bits_.p - scan.buffer_.get()));
+        bits_.uncoded |= scan.bits_.uncoded;
+    }
     // False also when a symbol had no code (the file is then not usable).
     bool finish() {
         drain();
@@ -637,13 +906,33 @@ public:
     }
 
 private:
-    void drain() {
-        const std::size_t n = std::size_t(bits_.p - buffer_.get());
-        ok_ = ok_ && file_.write(buffer_.get(), n);
+    void allocate(std::size_t size) {
+        size_ = size;
+        buffer_.reset(new (std::nothrow) std::uint8_t[size_]);
         bits_.p = buffer_.get();
     }
-    ImageFile& file_;
-    std::size_t size_;
+    void drain() {
+        const std::size_t n = std::size_t(bits_.p - buffer_.get());
+        ok_ = ok_ && file_->write(buffer_.get(), n);
+        bits_.p = buffer_.get();
+    }
+    void grow(std::size_t n) {
+        const std::size_t used = std::size_t(bits_.p - buffer_.get());
+        const std::size_t size = std::max(2 * size_, used + n);
+        std::unique_ptr<std::uint8_t[]> bigger(new (std::nothrow) std::uint8_t[size]);
+        if (!bigger) {
+            // The scan goes on over its first bytes, which the file never gets.
+            ok_ = false;
+            bits_.p = buffer_.get();
+            return;
+        }
+        std::memcpy(bigger.get(), buffer_.get(), used);
+        buffer_ = std::move(bigger);
+        size_ = size;
+        bits_.p = buffer_.get() + used;
+    }
+    ImageFile* file_ = nullptr;
+    std::size_t size_ = 0;
     std::unique_ptr<std::uint8_t[]> buffer_;
     Bits bits_;
     bool ok_ = true;
@@ -720,15 +1009,180 @@ void AcScan(const Plane& p, const std::uint16_t* values, int ss, int se, int ste
     out.acTableOut(t);
 }
 
+// Bits set in a 64-bit mask.
+inline int Ones(std::uint64_t m) {
+    const auto lo = std::uint32_t(m), hi = std::uint32_t(m >> 32);
+    return kBitCount[lo & 0xFF] + kBitCount[lo >> 8 & 0xFF] + kBitCount[lo >> 16 & 0xFF] + kBitCount[lo >> 24] + kBitCount[hi & 0xFF] +
+           kBitCount[hi >> 8 & 0xFF] + kBitCount[hi >> 16 & 0xFF] + kBitCount[hi >> 24];
+}
+
+// The refinement scan's correction bits a run of blocks may hold pending, as libjpeg limits them.
+constexpr int kMaxPending = 1000 - 64 + 1;
+
+// Correction bits pending for a run of blocks, in chunks of at most 24.
+struct Pending {
+    struct Chunk {
+        std::uint32_t v;
+        int n;
+    };
+    Chunk chunk[128];  // a chunk and the next hold more than 24 bits: 1000 bits fit
+    int chunks = 0, bits = 0;
+    void add(std::uint32_t v, int n) {
+        if (!n) return;
+        bits += n;
+        if (chunks && chunk[chunks - 1].n + n <= 24) {
+            Chunk& last = chunk[chunks - 1];
+            last.v = last.v << n | v, last.n += n;
+        } else {
+            chunk[chunks++] = {v, n};
+        }
+    }
+    template <class State>
+    void put(State& s) {
+        for (int i = 0; i < chunks; ++i) s.bits(chunk[i].v, chunk[i].n);
+        chunks = 0, bits = 0;
+    }
+};
+
+// Luma's refinement scan of coefficients 1-63 (successive approximation, the lowest bit after the
+// others): a correction bit for each coefficient sent before (above one), each new one (a one or
+// minus one) as run/size 1 with its sign, the runs counting only coefficients that are still zero.
+// The correction bits go out after the next symbol; those of a run of blocks ending in EOB after
+// the run. As libjpeg codes it, but from the blocks' bits alone: no value is read.
+template <class Out>
+void AcRefine(const Plane& p, const std::uint64_t* known, const std::uint64_t* above, const std::uint64_t* refineBits, long from, long to, Out& out) {
+    unsigned run = 0;
+    Pending pending;
+    typename Out::AcTable t;
+    out.acTableIn(t);
+    for (int by = int(from / p.realWide); long(by) * p.realWide < to; ++by) {
+        const int firstX = long(by) * p.realWide < from ? int(from - long(by) * p.realWide) : 0;
+        const int endX = int(std::min<long>(p.realWide, to - long(by) * p.realWide));
+        out.room(std::size_t(p.realWide) * kBlockBytes * 2);
+        auto s = out.begin();
+        const auto endRun = [&] {
+            if (!run) return;
+            EndOfBands(s, t.e, run);
+            pending.put(s);
+            run = 0;
+        };
+        const std::size_t row = std::size_t(by) * std::size_t(p.wide);
+        for (int bx = firstX; bx < endX; ++bx) {
+            const std::uint64_t all = known[row + bx] & ~std::uint64_t(1), sent = above[row + bx], bits = refineBits[row + bx];
+            const std::uint64_t fresh = all & ~sent;
+            const int lastNew = fresh ? 63 - std::countl_zero(fresh) : 0;
+            // This block's corrections since its last symbol, at most 63.
+            std::uint64_t held = 0;
+            int heldBits = 0;
+            const auto putHeld = [&] {
+                for (int n = heldBits; n > 0;) {
+                    const int k = n > 24 ? n - 24 : 0;
+                    s.bits(unsigned(held >> k) & ((1u << (n - k)) - 1), n - k);
+                    n = k;
+                }
+                held = 0, heldBits = 0;
+            };
+            int r = 0, previous = 0;
+            // In 32-bit halves, which the 32-bit build shifts without a 64-bit shift.
+            for (int half = 0; half < 2; ++half) {
+                const int base = half * 32;
+                const auto a = std::uint32_t(all >> base), sn = std::uint32_t(sent >> base), bt = std::uint32_t(bits >> base);
+                for (std::uint32_t m = a; m; m &= m - 1) {
+                    const int j = std::countr_zero(m), k = base + j;
+                    r += k - previous - 1;
+                    previous = k;
+                    while (r > 15 && k <= lastNew) {
+                        endRun();
+                        s.putAc(t.e, 0xF0, 0);
+                        r -= 16;
+                        putHeld();
+                    }
+                    const unsigned bit = bt >> j & 1;
+                    if (sn >> j & 1) {
+                        held = held << 1 | bit, ++heldBits;
+                        continue;
+                    }
+                    endRun();
+                    s.putAc(t.e, r << 4 | 1, bit);
+                    if (heldBits) putHeld();
+                    r = 0;
+                }
+            }
+            r += 63 - previous;
+            if (r > 0 || heldBits > 0) {
+                ++run;
+                for (int n = heldBits; n > 0;) {
+                    const int k = n > 24 ? n - 24 : 0;
+                    pending.add(std::uint32_t(held >> k) & ((1u << (n - k)) - 1), n - k);
+                    n = k;
+                }
+                if (run == 0x7FFF || pending.bits > kMaxPending) endRun();
+            }
+        }
+        out.end(s);
+    }
+    if (run) {
+        out.room(16 + 1000 / 8);
+        auto s = out.begin();
+        EndOfBands(s, t.e, run);
+        pending.put(s);
+        out.end(s);
+    }
+    out.acTableOut(t);
+}
+
 struct Scan {
     int component;  // -1: the DC scan of all components
     int ss, se;
+    int ah = 0, al = 0;  // successive approximation: the bits sent before, the point transform
 };
-constexpr Scan kScans[] = {{-1, 0, 0}, {0, 1, 5}, {0, 6, 63}, {1, 1, 63}, {2, 1, 63}};  // AC bands start at 8 at most
+// Spectral selection only, every coefficient at full precision in one scan: luma's first five AC
+// coefficients apart from the rest, each chroma component's in one.
+constexpr Scan kPlain[] = {{-1, 0, 0}, {0, 1, 5}, {0, 6, 63}, {1, 1, 63}, {2, 1, 63}};  // AC bands start at 8 at most
+// The same with luma's lowest bit in a refinement scan of its own: the ones and minus ones of luma
+// then cost a bit less than in the first scans (5-1 % on photos and most screens).
+constexpr Scan kRefined[] = {{-1, 0, 0}, {0, 1, 5, 0, 1}, {0, 6, 63, 0, 1}, {1, 1, 63}, {2, 1, 63}, {0, 1, 63, 1, 0}};
+// Two bits of luma in refinement scans: the bands at point transform 2, then bit 1, then bit 0.
+constexpr Scan kRefined2[] = {{-1, 0, 0}, {0, 1, 5, 0, 2}, {0, 6, 63, 0, 2}, {1, 1, 63}, {2, 1, 63}, {0, 1, 63, 2, 1}, {0, 1, 63, 1, 0}};
+constexpr int kMaxScans = 7;
+// The refinement scan is coded in segments side by side, with restart markers between them (at
+// most 65535 blocks apart): one scan on one thread would take as long as all the others together.
+constexpr int kMaxSegments = 64;
+struct Script {
+    const Scan* scans;
+    int count;
+    int segments = 1;  // of the refinement scan, the last
+    long interval = 0;  // blocks of each segment but the last
+};
+constexpr Script kPlainScript{kPlain, 5}, kRefinedScript{kRefined, 6}, kRefined2Script{kRefined2, 7};
+
+// Luma's blocks as a scan at point transform al or a refinement of bit al sees them: the
+// coefficients known before, those not zero at al, the bits to send, the codes at al.
+struct LumaAt {
+    const std::uint64_t* known;
+    const std::uint64_t* above;
+    const std::uint64_t* bits;
+    const std::uint16_t* values;
+};
+inline LumaAt Luma(const Capture& c, int al) {
+    if (al == 0) return {nullptr, c.plane[0].masks, nullptr, c.values};
+    if (al == 1) return {c.plane[0].masks, c.above, c.refineBits, c.values1};  // bit 0's refinement: known = all
+    return {c.above, c.above2, c.refineBits1, c.values2};
+}
 
 template <class Out>
 void RunScan(const Capture& c, const Scan& s, int step, Out& out) {
     if (s.component < 0) DcScan(c, step, out);
+    else if (s.ah) {
+        const LumaAt l = Luma(c, s.al + 1);
+        AcRefine(c.plane[0], l.known, l.above, l.bits, 0, long(c.plane[0].realWide) * c.plane[0].realHigh, out);
+    } else if (s.al) {
+        // Luma at a point transform: the coefficients not zero there, their codes beside the others.
+        const LumaAt l = Luma(c, s.al);
+        Plane shifted = c.plane[0];
+        shifted.masks = const_cast<std::uint64_t*>(l.above);
+        AcScan(shifted, l.values, s.ss, s.se, step, out);
+    }
     else AcScan(c.plane[s.component], c.values, s.ss, s.se, step, out);
 }
 
@@ -738,15 +1192,14 @@ void WriteTable(Writer& w, int tableClass, int id, const Huffman& h) {
     for (int i = 0; i < h.count; ++i) w.byte(h.values[i]);
 }
 
-constexpr int kScanCount = int(sizeof kScans / sizeof kScans[0]);
 
 // Adds an AC scan's EOB runs to its counts, as AcScan makes them, from the blocks' bits alone.
-void CountEndsOfBands(const Plane& p, int ss, int se, long* counts) {
+void CountEndsOfBands(const Plane& p, const std::uint64_t* blockMasks, int ss, int se, long* counts) {
     const std::uint64_t band = (se == 63 ? ~std::uint64_t(0) : (std::uint64_t(1) << (se + 1)) - 1) & ~((std::uint64_t(1) << ss) - 1);
     const auto flush = [&](unsigned run) { ++counts[(std::bit_width(run) - 1) << 4]; };
     unsigned run = 0;
     for (int by = 0; by < p.realHigh; ++by) {
-        const std::uint64_t* masks = p.masks + std::size_t(by) * std::size_t(p.wide);
+        const std::uint64_t* masks = blockMasks + std::size_t(by) * std::size_t(p.wide);
         for (int bx = 0; bx < p.realWide; ++bx) {
             const std::uint64_t m = masks[bx] & band;
             if (m) {
@@ -761,30 +1214,208 @@ void CountEndsOfBands(const Plane& p, int ss, int se, long* counts) {
     if (run) flush(run);
 }
 
-// Every scan's tables (two for the DC scan, one for each other), optimal for the symbols of all its
-// blocks: tables from a sample of the rows cost 1-3 % of the file, for a sixth of the encode's time.
-// The AC symbols were counted as the blocks were taken; their EOB runs are counted here. A symbol
-// that does not occur gets no code.
-void MakeTables(const Capture& c, Huffman* tables) {
-    for (int i = 0; i < kScanCount; ++i) {
-        const Scan& s = kScans[i];
-        if (s.component < 0) {
-            Counter counter;
-            RunScan(c, s, 1, counter);
-            for (int t = 0; t < 2; ++t) BuildHuffman(counter.counts[t], tables[i * 2 + t]);
-            continue;
+// Adds luma's refinement scan's EOB runs to its counts, as AcRefine makes them, from the blocks'
+// bits alone: a block is part of a run unless its last coefficient is new at this bit; a run ends
+// at a block with a new coefficient, at 0x7FFF blocks or when its pending corrections pass
+// kMaxPending, and at each restart (every interval blocks).
+void CountRefineEnds(const Plane& p, const std::uint64_t* masks, const std::uint64_t* above, long interval, long* counts) {
+    const auto flush = [&](unsigned run) { ++counts[(std::bit_width(run) - 1) << 4]; };
+    unsigned run = 0;
+    int pending = 0;
+    long left = interval;  // blocks to the next restart, where a run ends
+    for (int by = 0; by < p.realHigh; ++by) {
+        const std::size_t row = std::size_t(by) * std::size_t(p.wide);
+        for (int bx = 0; bx < p.realWide; ++bx) {
+            if (!left--) {
+                if (run) flush(run), run = 0, pending = 0;
+                left = interval - 1;
+            }
+            const std::uint64_t sent = above[row + bx], fresh = masks[row + bx] & ~sent & ~std::uint64_t(1);
+            if (fresh) {
+                if (run) flush(run), run = 0, pending = 0;
+                if (fresh >> 63) continue;
+            }
+            // The corrections after the last new coefficient go out after the run.
+            const std::uint64_t after = fresh ? ~((std::uint64_t(2) << (63 - std::countl_zero(fresh))) - 1) : ~std::uint64_t(0);
+            pending += Ones(sent & after);
+            if (++run == 0x7FFF || pending > kMaxPending) flush(run), run = 0, pending = 0;
         }
-        long counts[256];
-        const int band = s.component == 0 ? (s.ss == 1 ? 0 : 1) : s.component + 1;
-        std::copy(c.acCounts[band], c.acCounts[band] + 256, counts);
-        CountEndsOfBands(c.plane[s.component], s.ss, s.se, counts);
-        BuildHuffman(counts, tables[i * 2]);
     }
+    if (run) flush(run);
 }
 
-bool WriteProgressive(ImageFile& file, int width, int height, const Capture& c, const Huffman* tables) {
-    Writer w(file, std::size_t(c.plane[0].wide) * kBlockBytes);
+// The bits a table codes its counts in, with their extra bits.
+std::size_t CodedBits(const long* counts, const Huffman& h, bool ac) {
+    std::size_t bits = 0;
+    for (int s = 0; s < 256; ++s) {
+        if (!counts[s]) continue;
+        const int extra = !ac ? s : ((s & 15) ? (s & 15) : (s == 0xF0 ? 0 : s >> 4));
+        bits += std::size_t(counts[s]) * std::size_t(int(h.code[s] & 0xFF) + extra);
+    }
+    return bits;
+}
+
+// Helpers for a job of n parts (RunParts: each part on one thread) only where each has enough to
+// do: about as many blocks as a stripe.
+bool WorthHelpers(const Capture& c) {
+    long blocks = 0;
+    for (const Plane& p : c.plane) blocks += long(p.realWide) * p.realHigh;
+    return blocks >= 2 * kStripeBlocks;
+}
+void RunParts(const Capture& c, int n, const std::function<void(int)>& part) {
+    std::atomic<int> next{0};
+    const std::function<void()> job = [&] {
+        for (int i; (i = next.fetch_add(1)) < n;) part(i);
+    };
+    if (WorthHelpers(c)) Helpers::shared().run(job);
+    else job();
+}
+
+// The bytes a scan's table costs in the file, with the scan's header.
+std::size_t TableBytes(const Huffman& h) { return 4 + 17 + std::size_t(h.count) + 12; }
+
+// Chooses the script, and every scan's tables (two for the DC scan, one for each other), optimal for
+// the symbols of all its blocks: tables from a sample of the rows cost 1-3 % of the file, for a
+// sixth of the encode's time. A symbol that does not occur gets no code. The AC symbols of every
+// script were counted as the blocks were taken, but for their EOB runs, which are counted here from
+// the blocks' bits. Of the scripts, the one whose luma codes in fewest bytes is taken: which it is
+// depends on how many of luma's values are ones, twos and threes, nothing a threshold could tell.
+// bytes: each scan's coded bytes but the stuffing.
+Script MakeTables(const Capture& c, Huffman* tables, std::size_t* bytes) {
+    const long lumaBlocks = long(c.plane[0].realWide) * c.plane[0].realHigh;
+    int segments = std::max<int>(kHelpers + 1, int((lumaBlocks + 65534) / 65535));
+    const long interval = (lumaBlocks + segments - 1) / segments;
+    segments = int((lumaBlocks + interval - 1) / interval);
+    const bool refinable = c.refinable && segments <= kMaxSegments;
+    // Counted side by side: the DC scan, then the EOB runs of the plain script's four AC scans, of
+    // luma's bands at point transform 1 and bit 0's refinement, at 2 and bit 1's refinement.
+    long counts[11][2][256] = {};
+    const std::function<void(int)> count = [&](int i) {
+        if (i == 0) {
+            Counter counter;
+            RunScan(c, kPlain[0], 1, counter);
+            std::copy(&counter.counts[0][0], &counter.counts[0][0] + 2 * 256, &counts[0][0][0]);
+        } else if (i <= 4) {
+            const Scan& s = kPlain[i];
+            const int band = s.component == 0 ? (s.ss == 1 ? 0 : 1) : s.component + 1;
+            std::copy(c.acCounts[band], c.acCounts[band] + 256, counts[i][0]);
+            CountEndsOfBands(c.plane[s.component], c.plane[s.component].masks, s.ss, s.se, counts[i][0]);
+        } else {
+            // Tables kLow1 .. kRefine1 in this order.
+            const int table = kLow1 + (i - 5);
+            std::copy(c.acCounts[table], c.acCounts[table] + 256, counts[i][0]);
+            const int al = i < 8 ? 1 : 2;
+            const LumaAt l = Luma(c, al);
+            if (i == 7 || i == 10) CountRefineEnds(c.plane[0], l.known, l.above, interval, counts[i][0]);
+            else CountEndsOfBands(c.plane[0], l.above, i % 3 == 2 ? 1 : 6, i % 3 == 2 ? 5 : 63, counts[i][0]);
+        }
+    };
+    RunParts(c, refinable ? 11 : 5, count);
+    // Luma's tables: the plain bands; at 1, bit 0; at 2, bit 1.
+    Huffman luma[8];
+    std::size_t lumaBits[8] = {};
+    for (int i = 0; i < (refinable ? 8 : 2); ++i) {
+        const long* n = counts[i < 2 ? 1 + i : 3 + i][0];
+        BuildHuffman(n, luma[i]);
+        lumaBits[i] = CodedBits(n, luma[i], true) + 8 * TableBytes(luma[i]);
+        // A refinement's correction bits, one for each value the scans before sent.
+        if (i == 4 || i == 7) {
+            const int low = i == 4 ? kLow1 : kLow2, high = i == 4 ? kHigh1 : kHigh2;
+            for (int sym = 0; sym < 256; ++sym)
+                if (sym & 15) lumaBits[i] += std::size_t(c.acCounts[low][sym] + c.acCounts[high][sym]);
+            lumaBits[i] += 8 * 6 * std::size_t(segments);  // the restarts
+        }
+    }
+    const std::size_t plain = lumaBits[0] + lumaBits[1], refined1 = lumaBits[2] + lumaBits[3] + lumaBits[4],
+                      refined2 = lumaBits[5] + lumaBits[6] + lumaBits[7] + lumaBits[4];
+    Script script = kPlainScript;
+    if (refinable && std::min(refined1, refined2) < plain) script = refined1 <= refined2 ? kRefinedScript : kRefined2Script;
+    script.segments = segments, script.interval = interval;
+    for (int i = 0; i < script.count; ++i) {
+        const Scan& s = script.scans[i];
+        Huffman* h = &tables[i * 2];
+        if (s.component < 0) {
+            bytes[i] = 0;
+            for (int t = 0; t < 2; ++t) {
+                BuildHuffman(counts[0][t], h[t]);
+                bytes[i] += CodedBits(counts[0][t], h[t], false) / 8;
+            }
+        } else if (s.component > 0) {
+            BuildHuffman(counts[2 + s.component][0], h[0]);
+            bytes[i] = CodedBits(counts[2 + s.component][0], h[0], true) / 8;
+        } else {
+            // Luma's scans: by band (low, high) or refinement, at point transform al.
+            const int k = s.ah ? (s.al == 0 ? 4 : 7) : (s.al == 0 ? 0 : (s.al == 1 ? 2 : 5)) + (s.ss == 1 ? 0 : 1);
+            h[0] = luma[k];
+            bytes[i] = lumaBits[k] / 8;
+        }
+    }
+    return script;
+}
+
+// The first refinement scan of a script (they come last), or its count when there is none.
+int FirstRefinement(const Script& script) {
+    int i = script.count;
+    while (i > 0 && script.scans[i - 1].ah) --i;
+    return i;
+}
+
+// Codes the scans into memory, each on its own, several at a time: once the tables are made they
+// depend on nothing but the blocks. The largest go first, so that the last to finish is a small one.
+// The refinement scans' segments go into segments, script.segments for each.
+void CodeScans(const Capture& c, const Script& script, const Huffman* tables, const std::size_t* bytes, Writer* const* scans,
+               Writer* const* segments) {
+    const int whole = FirstRefinement(script);
+    int order[kMaxScans * kMaxSegments];
+    const int parts = whole + (script.count - whole) * script.segments;
+    for (int i = 0; i < parts; ++i) order[i] = i;
+    const auto size = [&](int i) { return i < whole ? bytes[i] : bytes[whole + (i - whole) / script.segments] / std::size_t(script.segments); };
+    std::sort(order, order + parts, [&](int a, int b) { return size(a) > size(b); });
+    RunParts(c, parts, [&](int k) {
+        const int i = order[k];
+        if (i < whole) {
+            scans[i]->setTables(&tables[i * 2], &tables[i * 2 + 1]);
+            RunScan(c, script.scans[i], 1, *scans[i]);
+            scans[i]->endScan();
+            return;
+        }
+        const int scan = whole + (i - whole) / script.segments, segment = (i - whole) % script.segments;
+        Writer& w = *segments[i - whole];
+        const Huffman* h = &tables[scan * 2];
+        w.setTables(&h[0], &h[1]);
+        const LumaAt l = Luma(c, script.scans[scan].al + 1);
+        const long from = segment * script.interval;
+        AcRefine(c.plane[0], l.known, l.above, l.bits, from, std::min(from + script.interval, long(c.plane[0].realWide) * c.plane[0].realHigh), w);
+        w.endScan();
+    });
+}
+
+bool WriteProgressive(ImageFile& file, int width, int height, const Capture& c, const Script& script, const Huffman* tables,
+                      const std::size_t* bytes) {
+    const std::size_t rowBytes = std::size_t(c.plane[0].wide) * kBlockBytes;
+    Writer w(file, rowBytes);
     if (!w) return false;
+    const int whole = FirstRefinement(script);
+    std::unique_ptr<Writer> scans[kMaxScans], segments[2 * kMaxSegments];
+    Writer* scanWriters[kMaxScans] = {};
+    Writer* segmentWriters[2 * kMaxSegments] = {};
+    for (int i = 0; i < script.count; ++i) {
+        if (i >= whole) {
+            for (int k = 0; k < script.segments; ++k) {
+                const std::size_t expected = bytes[i] / std::size_t(script.segments);
+                const int at = (i - whole) * script.segments + k;
+                segments[at].reset(new (std::nothrow) Writer(rowBytes, expected + expected / 64));
+                if (!segments[at] || !*segments[at]) return false;
+                segmentWriters[at] = segments[at].get();
+            }
+            continue;
+        }
+        // A little more than the coded bits, for the stuffed bytes.
+        scans[i].reset(new (std::nothrow) Writer(rowBytes, bytes[i] + bytes[i] / 64));
+        if (!scans[i] || !*scans[i]) return false;
+        scanWriters[i] = scans[i].get();
+    }
+    CodeScans(c, script, tables, bytes, scanWriters, segmentWriters);
     w.byte(0xFF), w.byte(0xD8);
     // JFIF 1.01 without a density, as libjpeg writes it.
     w.marker(0xE0, 16);
@@ -800,8 +1431,8 @@ bool WriteProgressive(ImageFile& file, int width, int height, const Capture& c, 
     w.marker(0xC2, 8 + 3 * kComponents);
     w.byte(8), w.word(height), w.word(width), w.byte(kComponents);
     for (const Plane& p : c.plane) w.byte(p.id), w.byte((p.h << 4) | p.v), w.byte(p.quantTable);
-    for (int i = 0; i < kScanCount; ++i) {
-        const Scan& s = kScans[i];
+    for (int i = 0; i < script.count; ++i) {
+        const Scan& s = script.scans[i];
         const Huffman* h = &tables[i * 2];
         w.room(4096);
         if (s.component < 0) {
@@ -813,6 +1444,11 @@ bool WriteProgressive(ImageFile& file, int width, int height, const Capture& c, 
             w.byte(kComponents);
             for (int ci = 0; ci < kComponents; ++ci) w.byte(c.plane[ci].id), w.byte(ci == 0 ? 0x00 : 0x10);
         } else {
+            if (s.ah) {
+                // The refinement's segments restart every interval blocks.
+                w.marker(0xDD, 4);
+                w.word(int(script.interval));
+            }
             // Luma AC with table 0, chroma AC with table 1, each defined anew for its scan.
             const int id = s.component == 0 ? 0 : 1;
             w.marker(0xC4, 2 + 17 + h[0].count);
@@ -820,10 +1456,15 @@ bool WriteProgressive(ImageFile& file, int width, int height, const Capture& c, 
             w.marker(0xDA, 6 + 2);
             w.byte(1), w.byte(c.plane[s.component].id), w.byte(id);
         }
-        w.byte(s.ss), w.byte(s.se), w.byte(0);
-        w.setTables(&h[0], &h[1]);
-        RunScan(c, s, 1, w);
-        w.endScan();
+        w.byte(s.ss), w.byte(s.se), w.byte(s.ah << 4 | s.al);
+        if (!s.ah) {
+            w.append(*scans[i]);
+            continue;
+        }
+        for (int k = 0; k < script.segments; ++k) {
+            if (k) w.room(16), w.byte(0xFF), w.byte(0xD0 + (k - 1) % 8);
+            w.append(*segments[(i - whole) * script.segments + k]);
+        }
     }
     w.room(16);
     w.byte(0xFF), w.byte(0xD9);
@@ -841,12 +1482,13 @@ bool WriteJpeg(const Image& image, const char* path, int quality) {
     std::vector<std::uint8_t> rowBuffer(bits == 24 ? 0 : std::size_t(image.width()) * 3 * kRowsPerCall);
     std::unique_ptr<Capture> capture(new (std::nothrow) Capture);
     if (!capture) return file.commit(false);
-    std::unique_ptr<Huffman[]> tables(new (std::nothrow) Huffman[kScanCount * 2]);
+    std::unique_ptr<Huffman[]> tables(new (std::nothrow) Huffman[kMaxScans * 2]);
     if (!tables) return file.commit(false);
     bool ok;
-    if (CaptureBlocks(image, quality, rowBuffer.data(), *capture)) {
-        MakeTables(*capture, tables.get());
-        ok = WriteProgressive(file, image.width(), image.height(), *capture, tables.get());
+    if (CaptureBlocks(image, quality, *capture)) {
+        std::size_t bytes[kMaxScans];
+        const Script script = MakeTables(*capture, tables.get(), bytes);
+        ok = WriteProgressive(file, image.width(), image.height(), *capture, script, tables.get(), bytes);
     } else {
         ok = EncodeBaseline(file.get(), image, quality, rowBuffer.data());
     }

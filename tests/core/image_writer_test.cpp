@@ -584,11 +584,17 @@ bool StandardJpeg(const Image& img, const std::string& p, int quality) {
 // libjpeg's standard encode. The Huffman tables come from a sample of the block rows: rows the
 // sample skipped, with symbols it never saw (noise below flat strips), still encode; a flat
 // picture of more than 32767 luma blocks needs more than one run of empty blocks per band; sizes
-// that are not whole MCUs have padding blocks in the DC scan only.
+// that are not whole MCUs have padding blocks in the DC scan only; large pictures are taken in
+// stripes side by side (DC differences across their edges; 8-bit pictures through each stripe's
+// own row buffer). Where luma's lowest bit or two go in refinement scans of their own (faint grain,
+// whose ones and minus ones that pays for; the noise at some qualities), blocks with nothing new at
+// a bit but bits to correct (the bars below the grain) make runs whose pending correction bits
+// fill libjpeg's limit many times.
 TEST_F(ImageWriterTest, JpegDecodesToTheStandardEncodesPixels) {
-    struct Case { int w, h; bool flat; };
+    struct Case { int w, h; bool flat; bool to8 = false; bool grainAndBars = false; };
     for (const Case& c : {Case{64, 300, false}, Case{1, 1, false}, Case{17, 15, false}, Case{300, 17, false},
-                          Case{2056, 1032, true}}) {
+                          Case{2056, 1032, true}, Case{1000, 1001, false}, Case{1203, 777, false, true},
+                          Case{1024, 1030, false, false, true}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         std::vector<std::uint8_t> bgr(std::size_t(c.w) * c.h * 3);
         unsigned seed = 3;
@@ -598,9 +604,12 @@ TEST_F(ImageWriterTest, JpegDecodesToTheStandardEncodesPixels) {
                     seed = seed * 1103515245 + 12345;
                     // Every eighth strip of 16 rows flat, the others noise.
                     const bool flat = c.flat || (y / 16) % 8 == 0;
-                    bgr[(std::size_t(y) * c.w + x) * 3 + k] = flat ? std::uint8_t(100 + 20 * k) : std::uint8_t(seed >> 16);
+                    std::uint8_t v = flat ? std::uint8_t(100 + 20 * k) : std::uint8_t(seed >> 16);
+                    if (c.grainAndBars) v = y < c.h / 2 ? std::uint8_t(120 + (seed >> 16) % 7) : std::uint8_t(x % 8 < 4 ? 70 : 190);
+                    bgr[(std::size_t(y) * c.w + x) * 3 + k] = v;
                 }
         auto img = Image::FromRows24(c.w, c.h, bgr.data(), std::ptrdiff_t(c.w) * 3);
+        if (c.to8) ASSERT_TRUE(img->to8());
         for (int q : {20, 80, 100}) {
             SCOPED_TRACE(q);
             ASSERT_TRUE(WriteJpeg(*img, path("s.jpg").c_str(), q));
