@@ -167,21 +167,28 @@ def test_tool_panel_hover_click_notice_read_out_and_shadow(desk, program, exe):
     hx, hy = px + 28 + 10, py + 12
     move(desk, hx, hy)
     wait_for("the PNG button lifted", lambda: icon_shown(desk.screenshot(), strip, px + 28, py + 2, 3, True, rows=16))
-    png_name = wait_for("the name label", lambda: label_box(desk.screenshot(), hx + 8, hy + 8))
-    magnifier_area = (hx + 9, hy + 9, hx + 9 + SIDE, hy + 9 + SIDE)
+    # The name goes a few ticks after the last move, which a slow look on a busy machine can
+    # outlast: each look comes after a move of one pixel, as a user's hand keeps moving.
+    def kept_up(what, x, look, timeout=20.0):
+        steps = iter(range(10 ** 6))
+
+        def once():
+            at = x + next(steps) % 2
+            move(desk, at, hy)
+            return look(at)
+        return wait_for(what, once, timeout)
+    png_name = kept_up("the name label", hx, lambda at: label_box(desk.screenshot(), at + 8, hy + 8))
+
     # Nothing but the name label and the picture where the magnifier would be. The paint reaches the
     # screen rectangle by rectangle, the label's first: a screenshot may fall between the two.
-    outside_label = [(i, j) for i in range(magnifier_area[0], magnifier_area[2])
-                     for j in range(magnifier_area[1], magnifier_area[3])
-                     if not (hx + 8 <= i < hx + 8 + png_name[0] + 4 and hy + 8 <= j < hy + 8 + png_name[1] + 4)]
-
-    def magnifier_hidden():
+    def magnifier_hidden(at):
+        outside_label = [(i, j) for i in range(at + 9, at + 9 + SIDE) for j in range(hy + 9, hy + 9 + SIDE)
+                         if not (at + 8 <= i < at + 8 + png_name[0] + 4 and hy + 8 <= j < hy + 8 + png_name[1] + 4)]
         shot = desk.screenshot()
         return all(shot.getpixel(p) == picture.getpixel(p) for p in outside_label)
-    wait_for("the magnifier hidden", magnifier_hidden, timeout=3.0)
+    kept_up("the magnifier hidden", hx, magnifier_hidden, timeout=5.0)
     # Another button's name is another width: the label shows the hovered one's text.
-    move(desk, px + 10, hy)
-    bmp_name = wait_for("the BMP name label", lambda: label_box(desk.screenshot(), px + 10 + 8, hy + 8))
+    bmp_name = kept_up("the BMP name label", px + 10, lambda at: label_box(desk.screenshot(), at + 8, hy + 8))
     assert bmp_name != png_name
 
     # A click on PNG: the next numbered PNG, and the notice with its name over the selection.
