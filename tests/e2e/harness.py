@@ -151,6 +151,7 @@ class Watch:
 
     def __init__(self, desk, box, predicate, interval=0.005):
         self.seen = threading.Event()
+        self.value = None
         self._stop = threading.Event()
         self._failure = None
 
@@ -158,7 +159,9 @@ class Watch:
             grabber = BoxGrabber(desk.display)
             try:
                 while not self._stop.is_set():
-                    if predicate(grabber.grab(box)):
+                    value = predicate(grabber.grab(box))
+                    if value:
+                        self.value = value
                         self.seen.set()
                         return
                     time.sleep(interval)
@@ -170,13 +173,14 @@ class Watch:
         self._thread.start()
 
     def wait(self, what, timeout=5.0):
-        """Waits until the predicate held; fails with `what` otherwise."""
+        """The predicate's first truthy value; fails with `what` when it never held."""
         held = self.seen.wait(timeout)
         self.stop()
         if self._failure:
             raise self._failure
         if not held:
             raise AssertionError(f"timed out waiting for {what}")
+        return self.value
 
     def stop(self):
         self._stop.set()

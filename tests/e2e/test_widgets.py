@@ -194,6 +194,16 @@ def test_tool_panel_hover_click_notice_read_out_and_shadow(desk, program, exe):
     # A click on PNG: the next numbered PNG, and the notice with its name over the selection.
     move(desk, hx, hy)
     wait_for("the PNG button lifted again", lambda: icon_shown(desk.screenshot(), strip, px + 28, py + 2, 3, True, rows=16))
+    def notice(strip):
+        # Centred on (250, 200): find its frame on the row through the centre.
+        row = list(strip.getdata())
+        if WHITE not in row:
+            return None
+        first = 100 + row.index(WHITE) - 1
+        last = 100 + len(row) - 1 - row[::-1].index(WHITE) + 1
+        return first, last
+    # Watched from the click on: it lasts four ticks, which reading the file could outlast.
+    shown = desk.watch((100, 200, 400, 201), notice)
     desk.xdotool("click", 1)
     saved = program.folder / "img0000.png"
     wait_for("the saved PNG", saved.exists)
@@ -201,17 +211,7 @@ def test_tool_panel_hover_click_notice_read_out_and_shadow(desk, program, exe):
     image = Image.open(saved)
     assert image.format == "PNG" and image.size == (300, 200)
     assert list(image.convert("RGB").getdata()) == list(picture.crop((100, 100, 400, 300)).getdata())
-
-    def notice():
-        shot = desk.screenshot()
-        # Centred on (250, 200): find its frame on the row through the centre.
-        row = [shot.getpixel((i, 200)) for i in range(100, 400)]
-        if WHITE not in row:
-            return None
-        first = 100 + row.index(WHITE) - 1
-        last = 100 + len(row) - 1 - row[::-1].index(WHITE) + 1
-        return first, last
-    edges = wait_for("the notice", notice, timeout=5)
+    edges = shown.wait("the notice")
     assert abs((edges[0] + edges[1]) / 2 - 250) <= 1, edges
     # Four ticks of 250 ms later it is gone, the selection's inside is the picture again.
     inside = (120, 150, 380, 250)
