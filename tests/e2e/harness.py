@@ -332,7 +332,16 @@ class Desk:
         """What a failed wait should show: every named X window (mapped or not) and the state of
         each Wine process of this desk's prefix."""
         lines = []
-        for wid in self.xdotool("search", "--name", ".", check=False).split():
+        server = Path(f"/proc/{self.xserver.pid}")
+        try:
+            state = (server / "stat").read_text().split(")")[-1].split()[0]
+        except OSError:
+            state = "gone"
+        lines.append(f"  X server {self.display} pid {self.xserver.pid} exit {self.xserver.poll()} state {state}")
+        r = subprocess.run(["xdotool", "search", "--name", "."], env=self.env, capture_output=True, text=True)
+        if r.returncode not in (0, 1) or r.stderr.strip():
+            lines.append(f"  xdotool search exited {r.returncode}: {r.stderr.strip()[-300:]}")
+        for wid in r.stdout.split():
             name = self.xdotool("getwindowname", wid, check=False).strip()
             info = subprocess.run(["xwininfo", "-id", wid], env=self.env, capture_output=True, text=True).stdout
             state = re.search(r"Map State: (\w+)", info)
