@@ -553,8 +553,19 @@ bool FilterImage(const Image& image, const PngSettings& s, RowFilter& filter, st
 // How a 24-bit image's rows are filtered and deflated, as its trials pick.
 struct PngPlan {
     PngFilter filter;  // kAuto, kEntropy or kNone
-    bool zlibBands;  // band by band through zlib (the filter then kAuto)
+    bool zlibBands;  // band by band through zlib (the filter then kAuto, or kNone at kLevelEmpty)
+    int level;  // zlib's level of the bands, or 0 for the settings' own
 };
+
+// Nearly empty screens (a blank page, a bare desktop) are runs of one colour from edge to edge.
+// There zlib at level 9 finds the row above's content behind the thousands of run positions in
+// its hash chain (at 1024 links it does not yet), where libdeflate settles for the run: 10-16 %
+// smaller. Short samples do not show it (their rows above are few), so it is not a trial but the
+// rule where at most kEmptyShare of the sampled pixels differ from their left neighbour. Each
+// such pixel can cost zlib a walk of the whole chain (about 2 us); at this share that stays
+// within a fifth of libpng's time at level 6, and the runs themselves go at ~0.4x of it.
+constexpr int kLevelEmpty = 9;
+constexpr double kEmptyShare = 0.001;
 
 // Evenly spread samples of kTrialRows rows, about one row in kTrialShare: the trials' input.
 constexpr int kTrialRows = 16;
@@ -572,12 +583,9 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, RowFilter& filter,
     const std::size_t stride = filter.rowBytes() + 1;
     const int chunks = (h + kTrialRows - 1) / kTrialRows;
     const int samples = std::max(1, chunks / kTrialShare);
-    if (chunks < 2) return {PngFilter::kAuto, false};
+    if (chunks < 2) return {PngFilter::kAuto, false, 0};
     const RowSource source(image, rgbRows, 8);
     std::vector<std::uint8_t> rows(std::size_t(samples) * kTrialRows * stride);
-    libdeflate_compressor* ld = libdeflate_alloc_compressor(std::clamp(s.level, 1, 12));
-    if (!ld) return {PngFilter::kAuto, false};
-    std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(ld, rows.size()));
     // Filters the samples as the settings ask into rows; the rows' count.
     auto filterSamples = [&](const PngSettings& with, std::vector<int>* flatRows) {
         std::size_t n = 0;
@@ -595,15 +603,28 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, RowFilter& filter,
         }
         return n;
     };
+    PngSettings unfiltered = s;
+    unfiltered.filter = PngFilter::kNone;
+    const std::size_t sampled = filterSamples(unfiltered, nullptr);
+    std::size_t changing = 0;
+    for (std::size_t r = 0; r < sampled; ++r) {
+        const std::uint8_t* p = rows.data() + r * stride + 1;
+        for (std::size_t i = 3; i + 3 < stride; i += 3) changing += p[i] != p[i - 3] || p[i + 1] != p[i - 2] || p[i + 2] != p[i - 1];
+    }
+    if (double(changing) <= kEmptyShare * double(sampled) * double((stride - 1) / 3))
+        return {PngFilter::kNone, true, kLevelEmpty};
+    libdeflate_compressor* ld = libdeflate_alloc_compressor(std::clamp(s.level, 1, 12));
+    if (!ld) return {PngFilter::kAuto, false, 0};
+    std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(ld, rows.size()));
     const PngFilter candidates[] = {PngFilter::kAuto, PngFilter::kEntropy, PngFilter::kNone};
-    PngPlan best{PngFilter::kAuto, false};
+    PngPlan best{PngFilter::kAuto, false, 0};
     std::size_t bestSize = SIZE_MAX;
     for (PngFilter f : candidates) {
         PngSettings with = s;
         with.filter = f;
         const std::size_t n = filterSamples(with, nullptr);
         const std::size_t size = libdeflate_deflate_compress(ld, rows.data(), n * stride, out.data(), out.size());
-        if (size && size < bestSize) bestSize = size, best = {f, false};
+        if (size && size < bestSize) bestSize = size, best = {f, false, 0};
     }
     libdeflate_free_compressor(ld);
     if (!zlibToo) return best;
@@ -640,7 +661,7 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, RowFilter& filter,
     ok = ok && deflate(&z, Z_FINISH) == Z_STREAM_END;
     const std::size_t size = out.size() - z.avail_out;
     deflateEnd(&z);
-    if (ok && size < bestSize) best = {PngFilter::kAuto, true};
+    if (ok && size < bestSize) best = {PngFilter::kAuto, true, 0};
     return best;
 }
 
@@ -690,6 +711,7 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
         const bool zlibToo = PhotoShare(image, filter, rgbRows.data()) >= settings.photoShare;
         const PngPlan plan = PlanByTrial(image, settings, filter, rgbRows.data(), zlibToo);
         chosen.filter = plan.filter;
+        if (plan.level) chosen.level = plan.level;
         whole = !plan.zlibBands;
     }
     if (whole) {
