@@ -558,12 +558,13 @@ struct PngPlan {
 };
 
 // Nearly empty screens (a blank page, a bare desktop) are runs of one colour from edge to edge.
-// There zlib at level 9 finds the row above's content behind the thousands of run positions in
-// its hash chain (at 1024 links it does not yet), where libdeflate settles for the run: 10-16 %
-// smaller. Short samples do not show it (their rows above are few), so it is not a trial but the
-// rule where at most kEmptyShare of the sampled pixels differ from their left neighbour. Each
-// such pixel can cost zlib a walk of the whole chain (about 2 us); at this share that stays
-// within a fifth of libpng's time at level 6, and the runs themselves go at ~0.4x of it.
+// There the long hash chains of zlib's level 9 (4096 links; at 1024 not yet) find matches that
+// libdeflate's searches at any level miss among the thousands of run positions: 10-16 % smaller.
+// Short samples do not show it (on a test page the samples came out larger through zlib), so it
+// is a rule, not a trial: at most kEmptyShare of the pixels of every kSampleStep-th row differ
+// from their left neighbour. Each such pixel can cost zlib a walk of the whole chain (about 2 us);
+// at this share that stays within a fifth of libpng's time at level 6, and the runs themselves go
+// at ~0.4x of it.
 constexpr int kLevelEmpty = 9;
 constexpr double kEmptyShare = 0.001;
 
@@ -603,16 +604,14 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, RowFilter& filter,
         }
         return n;
     };
-    PngSettings unfiltered = s;
-    unfiltered.filter = PngFilter::kNone;
-    const std::size_t sampled = filterSamples(unfiltered, nullptr);
-    std::size_t changing = 0;
-    for (std::size_t r = 0; r < sampled; ++r) {
-        const std::uint8_t* p = rows.data() + r * stride + 1;
-        for (std::size_t i = 3; i + 3 < stride; i += 3) changing += p[i] != p[i - 3] || p[i + 1] != p[i - 2] || p[i + 2] != p[i - 1];
+    // Every kSampleStep-th row: a strip of text or a window between the trials' samples counts.
+    std::size_t changing = 0, counted = 0;
+    for (int y = 0; y < h; y += kSampleStep) {
+        const std::uint8_t* p = source.row(y);
+        for (std::size_t i = 3; i + 3 < stride; i += 3, ++counted)
+            changing += p[i] != p[i - 3] || p[i + 1] != p[i - 2] || p[i + 2] != p[i - 1];
     }
-    if (double(changing) <= kEmptyShare * double(sampled) * double((stride - 1) / 3))
-        return {PngFilter::kNone, true, kLevelEmpty};
+    if (double(changing) <= kEmptyShare * double(counted)) return {PngFilter::kNone, true, kLevelEmpty};
     libdeflate_compressor* ld = libdeflate_alloc_compressor(std::clamp(s.level, 1, 12));
     if (!ld) return {PngFilter::kAuto, false, 0};
     std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(ld, rows.size()));
