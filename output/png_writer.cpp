@@ -35,7 +35,7 @@ constexpr float kNoneBias = 0.7f;
 // Rows less flat than this are photo rows, whose filter is chosen by entropy alone.
 constexpr double kPhotoRow = 0.5;
 constexpr float kPhotoBias = 1.0f;
-// Flat rows start with Paeth (a row like the one above turns to zeros); see FilterImage.
+// Flat rows take Paeth (a row like the one above turns to zeros); see FilterImage.
 constexpr int kFlatFilter = 4;
 // A band counts as UI content when this share of its rows is flat.
 constexpr double kFlatBand = 0.9;
@@ -61,8 +61,6 @@ constexpr double kGradientIndex[2] = {0.7, 0.9};
 constexpr int kLevel8Photo = 7;
 constexpr double kPhotoImage = 0.4;
 constexpr int kSampleStep = 7;  // rows between samples of the photo share
-constexpr int kTrialLevel = 1;
-constexpr int kTrialEvery = 16;
 
 // libpng reports errors by longjmp: the functions it can jump out of hold no C++ objects.
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -307,7 +305,7 @@ int IndexFilter(const std::uint8_t* row, const std::uint8_t* prev, std::size_t n
 
 // Filters one row as the settings ask; tells flat rows (None chosen) from photo rows.
 RowKind FilterRow(RowFilter& filter, const PngSettings& s, bool indexed, const std::uint8_t* row,
-                  const std::uint8_t* prev, std::uint8_t* out, int flatFilter = kFlatFilter) {
+                  const std::uint8_t* prev, std::uint8_t* out) {
     switch (s.filter) {
         case PngFilter::kNone: filter.apply(0, row, prev, out); return RowKind::kFlat;
         case PngFilter::kSub: filter.apply(1, row, prev, out); return RowKind::kPhoto;
@@ -330,7 +328,7 @@ RowKind FilterRow(RowFilter& filter, const PngSettings& s, bool indexed, const s
         return RowKind::kFlat;
     }
     if (flat >= kFlatRow) {
-        filter.apply(flatFilter, row, prev, out);
+        filter.apply(kFlatFilter, row, prev, out);
         return RowKind::kFlat;
     }
     // Rows with photo content take the filter of least entropy as it is: the bias towards None
@@ -502,51 +500,22 @@ double PhotoShare(const Image& image, const RowFilter& filter, std::uint8_t* rgb
     return rows ? double(photo) / rows : 0;
 }
 
-// Filters the whole image into one buffer. Flat rows take None or Paeth, whichever deflates the
-// smaller in a fast trial on every kTrialEvery-th band of kBandRows rows: Paeth wins on windows
-// (rows like the one above turn to zeros), None on text over a plain background (glyphs repeat
-// exactly), and a band's choice holds for the bands after it.
+// Filters the whole image into one buffer. Flat rows take Paeth (rows like the one above turn
+// to zeros); where unfiltered rows deflate smaller (glyphs over a plain background repeat
+// exactly), the image's trials have chosen None for every row (see PlanByTrial). A second choice
+// between the two per band, by a fast deflate at level 1, disagreed with level 7's sizes: on a
+// console screen it took None for bands where Paeth is 0.6 % smaller at level 7.
 bool FilterImage(const Image& image, const PngSettings& s, RowFilter& filter, std::uint8_t* rgbRows,
                  int indexBits, std::uint8_t* filtered) {
     const bool indexed = image.bitCount() == 8;
-    const std::size_t rowBytes = PngRowBytes(image, indexBits), stride = rowBytes + 1;
+    const std::size_t stride = PngRowBytes(image, indexBits) + 1;
     const RowSource source(image, rgbRows, indexBits);
-    const bool trials = !indexed && s.filter == PngFilter::kAuto;
-    std::vector<std::uint8_t> trial, scratch;
-    libdeflate_compressor* fast = nullptr;
-    if (trials) {
-        trial.resize(stride * kBandRows);
-        fast = libdeflate_alloc_compressor(kTrialLevel);
-        if (!fast) return false;
-        scratch.resize(libdeflate_deflate_compress_bound(fast, trial.size()));
+    const std::uint8_t* prev = nullptr;
+    for (int y = 0; y < image.height(); ++y) {
+        const std::uint8_t* row = source.row(y);
+        FilterRow(filter, s, indexed, row, prev, filtered + std::size_t(y) * stride);
+        prev = row;
     }
-    auto pass = [&](int y0, int rows, std::uint8_t* out, int flatFilter) {
-        const std::uint8_t* prev = y0 > 0 ? source.row(y0 - 1) : nullptr;
-        bool flat = false;
-        for (int r = 0; r < rows; ++r) {
-            const std::uint8_t* row = source.row(y0 + r);
-            flat |= FilterRow(filter, s, indexed, row, prev, out + std::size_t(r) * stride, flatFilter) == RowKind::kFlat;
-            prev = row;
-        }
-        return flat;
-    };
-    int flatFilter = kFlatFilter;
-    for (int y0 = 0, band = 0; y0 < image.height(); y0 += kBandRows, ++band) {
-        const int rows = std::min(kBandRows, image.height() - y0);
-        std::uint8_t* out = filtered + std::size_t(y0) * stride;
-        const bool anyFlat = pass(y0, rows, out, flatFilter);
-        if (!trials || !anyFlat || band % kTrialEvery != 0) continue;
-        const int other = flatFilter == 0 ? 4 : 0;
-        pass(y0, rows, trial.data(), other);
-        const std::size_t n = std::size_t(rows) * stride;
-        const std::size_t mine = libdeflate_deflate_compress(fast, out, n, scratch.data(), scratch.size());
-        const std::size_t theirs = libdeflate_deflate_compress(fast, trial.data(), n, scratch.data(), scratch.size());
-        if (theirs && mine && theirs < mine) {
-            std::memcpy(out, trial.data(), n);
-            flatFilter = other;
-        }
-    }
-    if (fast) libdeflate_free_compressor(fast);
     return true;
 }
 

@@ -447,7 +447,9 @@ TEST_F(ImageWriterTest, PngTrialsFindThePlainlySmallestWayAndKeepEveryPixel) {
             EXPECT_EQ(mine, written(*img, c.filter, c.deflate, c.level));
         // Never the way that loses plainly: the other filters through libdeflate.
         for (PngFilter other : {PngFilter::kNone, PngFilter::kEntropy, PngFilter::kPaeth})
-            if (other != c.filter || c.deflate != PngDeflate::kLibdeflate) EXPECT_LE(mine.size(), written(*img, other, PngDeflate::kLibdeflate).size() + 100);
+            if (other != c.filter || c.deflate != PngDeflate::kLibdeflate) {
+                EXPECT_LE(mine.size(), written(*img, other, PngDeflate::kLibdeflate).size() + 100);
+            }
         Decoded d;
         ASSERT_TRUE(DecodePng(p, d));
         ExpectSamePixels(*img, d);
