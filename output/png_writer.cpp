@@ -492,12 +492,23 @@ bool Encode(std::FILE* file, const PngJob& job) {
     return true;
 }
 
-// Share of photo rows (not flat by RowFilter::flatness) in a sample of the rows.
-double PhotoShare(const Image& image, const RowFilter& filter, std::uint8_t* rgbRows) {
+// What every kSampleStep-th row shows of the image: the share of photo rows (not flat by
+// RowFilter::flatness) and of pixels that differ from their left neighbour (a photo row counts
+// as all of them).
+struct RowCensus {
+    double photoRows, changing;
+};
+
+RowCensus TakeCensus(const Image& image, const RowFilter& filter, std::uint8_t* rgbRows) {
     const RowSource source(image, rgbRows, 8);
     int rows = 0, photo = 0;
-    for (int y = 0; y < image.height(); y += kSampleStep, ++rows) photo += filter.flatness(source.row(y)) < kFlatRow;
-    return rows ? double(photo) / rows : 0;
+    double flat = 0;
+    for (int y = 0; y < image.height(); y += kSampleStep, ++rows) {
+        const double f = filter.flatness(source.row(y));
+        photo += f < kFlatRow;
+        flat += f;
+    }
+    return rows ? RowCensus{double(photo) / rows, 1 - flat / rows} : RowCensus{0, 0};
 }
 
 // Filters the whole image into one buffer. Flat rows take Paeth (rows like the one above turn
@@ -573,14 +584,6 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, RowFilter& filter,
         }
         return n;
     };
-    // Every kSampleStep-th row: a strip of text or a window between the trials' samples counts.
-    std::size_t changing = 0, counted = 0;
-    for (int y = 0; y < h; y += kSampleStep) {
-        const std::uint8_t* p = source.row(y);
-        for (std::size_t i = 3; i + 3 < stride; i += 3, ++counted)
-            changing += p[i] != p[i - 3] || p[i + 1] != p[i - 2] || p[i + 2] != p[i - 1];
-    }
-    if (double(changing) <= kEmptyShare * double(counted)) return {PngFilter::kNone, true, kLevelEmpty};
     libdeflate_compressor* ld = libdeflate_alloc_compressor(std::clamp(s.level, 1, 12));
     if (!ld) return {PngFilter::kAuto, false, 0};
     std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(ld, rows.size()));
@@ -676,8 +679,11 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
     PngSettings chosen = settings;
     bool whole = settings.deflate == PngDeflate::kLibdeflate && filteredSize <= kMaxWholeImage;
     if (whole && bits != 8 && settings.filter == PngFilter::kAuto) {
-        const bool zlibToo = PhotoShare(image, filter, rgbRows.data()) >= settings.photoShare;
-        const PngPlan plan = PlanByTrial(image, settings, filter, rgbRows.data(), zlibToo);
+        // Every kSampleStep-th row, so that a strip of text between the trials' samples counts.
+        const RowCensus census = TakeCensus(image, filter, rgbRows.data());
+        const PngPlan plan = census.changing <= kEmptyShare
+                                 ? PngPlan{PngFilter::kNone, true, kLevelEmpty}
+                                 : PlanByTrial(image, settings, filter, rgbRows.data(), census.photoRows >= settings.photoShare);
         chosen.filter = plan.filter;
         if (plan.level) chosen.level = plan.level;
         whole = !plan.zlibBands;

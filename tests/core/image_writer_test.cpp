@@ -443,8 +443,9 @@ TEST_F(ImageWriterTest, PngTrialsFindThePlainlySmallestWayAndKeepEveryPixel) {
         const std::string p = path("mine.png");
         ASSERT_TRUE(WritePng(*img, p.c_str()));
         const std::vector<std::uint8_t> mine = ReadAll(p);
-        if (c.filter != PngFilter::kAuto || c.deflate != PngDeflate::kLibdeflate)
+        if (c.filter != PngFilter::kAuto || c.deflate != PngDeflate::kLibdeflate) {
             EXPECT_EQ(mine, written(*img, c.filter, c.deflate, c.level));
+        }
         // Never the way that loses plainly: the other filters through libdeflate.
         for (PngFilter other : {PngFilter::kNone, PngFilter::kEntropy, PngFilter::kPaeth})
             if (other != c.filter || c.deflate != PngDeflate::kLibdeflate) {
