@@ -543,8 +543,8 @@ struct PngPlan {
 // Short samples do not show it (on a test page the samples came out larger through zlib), so it
 // is a rule, not a trial: at most kEmptyShare of the pixels of every kSampleStep-th row differ
 // from their left neighbour. Each such pixel can cost zlib a walk of the whole chain (about 2 us);
-// at this share that stays within a fifth of libpng's time at level 6, and the runs themselves go
-// at ~0.4x of it.
+// at this share that stays within a fifth of libpng's time at level 6, and the runs themselves
+// take about half of it (the WordPad page: 14.6 ms of zlib against libpng's 31 ms).
 constexpr int kLevelEmpty = 9;
 constexpr double kEmptyShare = 0.001;
 
