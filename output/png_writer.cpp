@@ -36,7 +36,7 @@ constexpr float kNoneBias = 0.7f;
 // Rows less flat than this are photo rows, whose filter is chosen by entropy alone.
 constexpr double kPhotoRow = 0.5;
 constexpr float kPhotoBias = 1.0f;
-// Flat rows start with Paeth (a row like the one above turns to zeros); see FilterImage.
+// Flat rows take Paeth (a row like the one above turns to zeros); see FilterImage.
 constexpr int kFlatFilter = 4;
 // A band counts as UI content when this share of its rows is flat.
 constexpr double kFlatBand = 0.9;
@@ -63,8 +63,6 @@ constexpr double kGradientIndex[2] = {0.7, 0.9};
 constexpr int kLevel8Photo = 7;
 constexpr double kPhotoImage = 0.4;
 constexpr int kSampleStep = 7;  // rows between samples of the photo share
-constexpr int kTrialLevel = 1;
-constexpr int kTrialEvery = 16;
 
 // libpng reports errors by longjmp: the functions it can jump out of hold no C++ objects.
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -318,7 +316,7 @@ int IndexFilter(const std::uint8_t* row, const std::uint8_t* prev, std::size_t n
 
 // Filters one row as the settings ask; tells flat rows (None chosen) from photo rows.
 RowKind FilterRow(RowFilter& filter, const PngSettings& s, bool indexed, const std::uint8_t* row,
-                  const std::uint8_t* prev, std::uint8_t* out, int flatFilter = kFlatFilter) {
+                  const std::uint8_t* prev, std::uint8_t* out) {
     switch (s.filter) {
         case PngFilter::kNone: filter.apply(0, row, prev, out); return RowKind::kFlat;
         case PngFilter::kSub: filter.apply(1, row, prev, out); return RowKind::kPhoto;
@@ -341,7 +339,7 @@ RowKind FilterRow(RowFilter& filter, const PngSettings& s, bool indexed, const s
         return RowKind::kFlat;
     }
     if (flat >= kFlatRow) {
-        filter.apply(flatFilter, row, prev, out);
+        filter.apply(kFlatFilter, row, prev, out);
         return RowKind::kFlat;
     }
     // Rows with photo content take the filter of least entropy as it is: the bias towards None
@@ -506,67 +504,61 @@ bool Encode(std::FILE* file, const PngJob& job) {
     return true;
 }
 
-// Share of photo rows (not flat by RowFilter::flatness) in a sample of the rows.
-double PhotoShare(const Image& image, const RowFilter& filter, std::uint8_t* rgbRows) {
+// What every kSampleStep-th row shows of the image: the share of photo rows (not flat by
+// RowFilter::flatness) and of pixels that differ from their left neighbour (a photo row counts
+// as all of them).
+struct RowCensus {
+    double photoRows, changing;
+};
+
+RowCensus TakeCensus(const Image& image, const RowFilter& filter, std::uint8_t* rgbRows) {
     const RowSource source(image, rgbRows, 8);
     int rows = 0, photo = 0;
-    for (int y = 0; y < image.height(); y += kSampleStep, ++rows) photo += filter.flatness(source.row(y)) < kFlatRow;
-    return rows ? double(photo) / rows : 0;
+    double flat = 0;
+    for (int y = 0; y < image.height(); y += kSampleStep, ++rows) {
+        const double f = filter.flatness(source.row(y));
+        photo += f < kFlatRow;
+        flat += f;
+    }
+    return rows ? RowCensus{double(photo) / rows, 1 - flat / rows} : RowCensus{0, 0};
 }
 
-// Filters the whole image into one buffer. Flat rows take None or Paeth, whichever deflates the
-// smaller in a fast trial on every kTrialEvery-th band of kBandRows rows: Paeth wins on windows
-// (rows like the one above turn to zeros), None on text over a plain background (glyphs repeat
-// exactly), and a band's choice holds for the bands after it.
+// Filters the whole image into one buffer. Flat rows take Paeth (rows like the one above turn
+// to zeros); where unfiltered rows deflate smaller (glyphs over a plain background repeat
+// exactly), the image's trials have chosen None for every row (see PlanByTrial). A second choice
+// between the two per band, by a fast deflate at level 1, disagreed with level 7's sizes: on a
+// console screen it took None for bands where Paeth is 0.6 % smaller at level 7.
 bool FilterImage(const Image& image, const PngSettings& s, RowFilter& filter, std::uint8_t* rgbRows,
                  int indexBits, std::uint8_t* filtered, const std::uint8_t* indexMap = nullptr) {
     const bool indexed = image.bitCount() == 8;
-    const std::size_t rowBytes = PngRowBytes(image, indexBits), stride = rowBytes + 1;
+    const std::size_t stride = PngRowBytes(image, indexBits) + 1;
     const RowSource source(image, rgbRows, indexBits, indexMap);
-    const bool trials = !indexed && s.filter == PngFilter::kAuto;
-    std::vector<std::uint8_t> trial, scratch;
-    libdeflate_compressor* fast = nullptr;
-    if (trials) {
-        trial.resize(stride * kBandRows);
-        fast = libdeflate_alloc_compressor(kTrialLevel);
-        if (!fast) return false;
-        scratch.resize(libdeflate_deflate_compress_bound(fast, trial.size()));
+    const std::uint8_t* prev = nullptr;
+    for (int y = 0; y < image.height(); ++y) {
+        const std::uint8_t* row = source.row(y);
+        FilterRow(filter, s, indexed, row, prev, filtered + std::size_t(y) * stride);
+        prev = row;
     }
-    auto pass = [&](int y0, int rows, std::uint8_t* out, int flatFilter) {
-        const std::uint8_t* prev = y0 > 0 ? source.row(y0 - 1) : nullptr;
-        bool flat = false;
-        for (int r = 0; r < rows; ++r) {
-            const std::uint8_t* row = source.row(y0 + r);
-            flat |= FilterRow(filter, s, indexed, row, prev, out + std::size_t(r) * stride, flatFilter) == RowKind::kFlat;
-            prev = row;
-        }
-        return flat;
-    };
-    int flatFilter = kFlatFilter;
-    for (int y0 = 0, band = 0; y0 < image.height(); y0 += kBandRows, ++band) {
-        const int rows = std::min(kBandRows, image.height() - y0);
-        std::uint8_t* out = filtered + std::size_t(y0) * stride;
-        const bool anyFlat = pass(y0, rows, out, flatFilter);
-        if (!trials || !anyFlat || band % kTrialEvery != 0) continue;
-        const int other = flatFilter == 0 ? 4 : 0;
-        pass(y0, rows, trial.data(), other);
-        const std::size_t n = std::size_t(rows) * stride;
-        const std::size_t mine = libdeflate_deflate_compress(fast, out, n, scratch.data(), scratch.size());
-        const std::size_t theirs = libdeflate_deflate_compress(fast, trial.data(), n, scratch.data(), scratch.size());
-        if (theirs && mine && theirs < mine) {
-            std::memcpy(out, trial.data(), n);
-            flatFilter = other;
-        }
-    }
-    if (fast) libdeflate_free_compressor(fast);
     return true;
 }
 
 // How a 24-bit image's rows are filtered and deflated, as its trials pick.
 struct PngPlan {
     PngFilter filter;  // kAuto, kEntropy or kNone
-    bool zlibBands;  // band by band through zlib (the filter then kAuto)
+    bool zlibBands;  // band by band through zlib (the filter then kAuto, or kNone at kLevelEmpty)
+    int level;  // zlib's level of the bands, or 0 for the settings' own
 };
+
+// Nearly empty screens (a blank page, a bare desktop) are runs of one colour from edge to edge.
+// There the long hash chains of zlib's level 9 (4096 links; at 1024 not yet) find matches that
+// libdeflate's searches at any level miss among the thousands of run positions: 10-16 % smaller.
+// Short samples do not show it (on a test page the samples came out larger through zlib), so it
+// is a rule, not a trial: at most kEmptyShare of the pixels of every kSampleStep-th row differ
+// from their left neighbour. Each such pixel can cost zlib a walk of the whole chain (about 2 us);
+// at this share that stays within a fifth of libpng's time at level 6, and the runs themselves
+// take about half of it (the WordPad page: 14.6 ms of zlib against libpng's 31 ms).
+constexpr int kLevelEmpty = 9;
+constexpr double kEmptyShare = 0.001;
 
 // Evenly spread samples of kTrialRows rows, about one row in kTrialShare: the trials' input.
 constexpr int kTrialRows = 16;
@@ -584,12 +576,9 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, RowFilter& filter,
     const std::size_t stride = filter.rowBytes() + 1;
     const int chunks = (h + kTrialRows - 1) / kTrialRows;
     const int samples = std::max(1, chunks / kTrialShare);
-    if (chunks < 2) return {PngFilter::kAuto, false};
+    if (chunks < 2) return {PngFilter::kAuto, false, 0};
     const RowSource source(image, rgbRows, 8);
     std::vector<std::uint8_t> rows(std::size_t(samples) * kTrialRows * stride);
-    libdeflate_compressor* ld = libdeflate_alloc_compressor(std::clamp(s.level, 1, 12));
-    if (!ld) return {PngFilter::kAuto, false};
-    std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(ld, rows.size()));
     // Filters the samples as the settings ask into rows; the rows' count.
     auto filterSamples = [&](const PngSettings& with, std::vector<int>* flatRows) {
         std::size_t n = 0;
@@ -607,15 +596,18 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, RowFilter& filter,
         }
         return n;
     };
+    libdeflate_compressor* ld = libdeflate_alloc_compressor(std::clamp(s.level, 1, 12));
+    if (!ld) return {PngFilter::kAuto, false, 0};
+    std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(ld, rows.size()));
     const PngFilter candidates[] = {PngFilter::kAuto, PngFilter::kEntropy, PngFilter::kNone};
-    PngPlan best{PngFilter::kAuto, false};
+    PngPlan best{PngFilter::kAuto, false, 0};
     std::size_t bestSize = SIZE_MAX;
     for (PngFilter f : candidates) {
         PngSettings with = s;
         with.filter = f;
         const std::size_t n = filterSamples(with, nullptr);
         const std::size_t size = libdeflate_deflate_compress(ld, rows.data(), n * stride, out.data(), out.size());
-        if (size && size < bestSize) bestSize = size, best = {f, false};
+        if (size && size < bestSize) bestSize = size, best = {f, false, 0};
     }
     libdeflate_free_compressor(ld);
     if (!zlibToo) return best;
@@ -652,7 +644,7 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, RowFilter& filter,
     ok = ok && deflate(&z, Z_FINISH) == Z_STREAM_END;
     const std::size_t size = out.size() - z.avail_out;
     deflateEnd(&z);
-    if (ok && size < bestSize) best = {PngFilter::kAuto, true};
+    if (ok && size < bestSize) best = {PngFilter::kAuto, true, 0};
     return best;
 }
 
@@ -761,9 +753,13 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
     PngSettings chosen = settings;
     bool whole = settings.deflate == PngDeflate::kLibdeflate && filteredSize <= kMaxWholeImage;
     if (whole && bits != 8 && settings.filter == PngFilter::kAuto) {
-        const bool zlibToo = PhotoShare(image, filter, rgbRows.data()) >= settings.photoShare;
-        const PngPlan plan = PlanByTrial(image, settings, filter, rgbRows.data(), zlibToo);
+        // Every kSampleStep-th row, so that a strip of text between the trials' samples counts.
+        const RowCensus census = TakeCensus(image, filter, rgbRows.data());
+        const PngPlan plan = census.changing <= kEmptyShare
+                                 ? PngPlan{PngFilter::kNone, true, kLevelEmpty}
+                                 : PlanByTrial(image, settings, filter, rgbRows.data(), census.photoRows >= settings.photoShare);
         chosen.filter = plan.filter;
+        if (plan.level) chosen.level = plan.level;
         whole = !plan.zlibBands;
     }
     if (whole) {

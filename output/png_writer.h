@@ -3,7 +3,8 @@
 // pick the smallest of: the row classification (flat UI rows Paeth or None, photo rows the filter
 // of least entropy), the entropy choice on every row, no filter at all (each through libdeflate in
 // one call), and for images with many photo rows the classification deflated band by band with
-// zlib, whose strategy and level follow the content. Images too large for two whole buffers go
+// zlib, whose strategy and level follow the content. Nearly empty screens skip the trials: their
+// rows go unfiltered through zlib at level 9. Images too large for two whole buffers go
 // band by band. bench/image_bench --png-sweep measures the settings one by one; WritePngWith lets
 // it force them (a forced filter or deflate skips the trials).
 #pragma once

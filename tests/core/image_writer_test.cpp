@@ -447,6 +447,10 @@ std::unique_ptr<Image> Picture(int kind, int w, int h) {
                 const bool frame = x % 97 < 2 || y % 61 < 2;
                 p[0] = frame ? 10 : std::uint8_t(60 + y / 3), p[1] = frame ? 10 : std::uint8_t(90 + y / 4),
                 p[2] = frame ? 10 : std::uint8_t(y / 2 + x / 64);
+            } else if (kind == 4) {
+                // A nearly empty page: a ruled line every 24 rows and a text cursor.
+                const bool rule = y % 24 < 2, cursor = y >= 100 && y < 120 && x >= 300 && x < 302;
+                p[0] = rule ? 128 : cursor ? 0 : 216, p[1] = rule ? 128 : cursor ? 0 : 233, p[2] = rule ? 128 : cursor ? 0 : 236;
             } else if (kind == 3) {
                 // Smooth shapes with a trace of noise, as a photograph decoded from JPEG.
                 const double v = 128 + 60 * std::sin(x / 37.0) * std::cos(y / 23.0) + 30 * std::sin((x + y) / 71.0);
@@ -467,14 +471,19 @@ TEST_F(ImageWriterTest, PngTrialsFindThePlainlySmallestWayAndKeepEveryPixel) {
         int kind;
         PngFilter filter;  // the way that wins plainly, or kAuto when the row classification does
         PngDeflate deflate;
+        int level;  // of that way, 0 for the default
     };
-    const Case cases[] = {{"text on a page", 0, PngFilter::kNone, PngDeflate::kLibdeflate},
-                          {"window frames over a gradient", 1, PngFilter::kAuto, PngDeflate::kLibdeflate},
-                          {"grain", 2, PngFilter::kAuto, PngDeflate::kZlib},
-                          {"smooth shapes with a trace of noise", 3, PngFilter::kAuto, PngDeflate::kZlib}};
-    auto written = [&](const Image& img, PngFilter f, PngDeflate d) {
+    // On the nearly empty page zlib's level 9 finds the rows above behind the long runs: plainly
+    // smaller than libdeflate's unfiltered rows at its level.
+    const Case cases[] = {{"text on a page", 0, PngFilter::kNone, PngDeflate::kLibdeflate, 0},
+                          {"window frames over a gradient", 1, PngFilter::kAuto, PngDeflate::kLibdeflate, 0},
+                          {"grain", 2, PngFilter::kAuto, PngDeflate::kZlib, 0},
+                          {"smooth shapes with a trace of noise", 3, PngFilter::kAuto, PngDeflate::kZlib, 0},
+                          {"a nearly empty page", 4, PngFilter::kNone, PngDeflate::kZlib, 9}};
+    auto written = [&](const Image& img, PngFilter f, PngDeflate d, int level = 0) {
         PngSettings s = DefaultPngSettings(24);
         s.filter = f, s.deflate = d;
+        if (level) s.level = level;
         const std::string p = path("forced.png");
         EXPECT_TRUE(WritePngWith(img, p.c_str(), s));
         return ReadAll(p);
@@ -485,11 +494,14 @@ TEST_F(ImageWriterTest, PngTrialsFindThePlainlySmallestWayAndKeepEveryPixel) {
         const std::string p = path("mine.png");
         ASSERT_TRUE(WritePng(*img, p.c_str()));
         const std::vector<std::uint8_t> mine = ReadAll(p);
-        if (c.filter != PngFilter::kAuto || c.deflate != PngDeflate::kLibdeflate)
-            EXPECT_EQ(mine, written(*img, c.filter, c.deflate));
+        if (c.filter != PngFilter::kAuto || c.deflate != PngDeflate::kLibdeflate) {
+            EXPECT_EQ(mine, written(*img, c.filter, c.deflate, c.level));
+        }
         // Never the way that loses plainly: the other filters through libdeflate.
         for (PngFilter other : {PngFilter::kNone, PngFilter::kEntropy, PngFilter::kPaeth})
-            if (other != c.filter) EXPECT_LE(mine.size(), written(*img, other, PngDeflate::kLibdeflate).size() + 100);
+            if (other != c.filter || c.deflate != PngDeflate::kLibdeflate) {
+                EXPECT_LE(mine.size(), written(*img, other, PngDeflate::kLibdeflate).size() + 100);
+            }
         Decoded d;
         ASSERT_TRUE(DecodePng(p, d));
         ExpectSamePixels(*img, d);
@@ -609,7 +621,9 @@ TEST_F(ImageWriterTest, JpegDecodesToTheStandardEncodesPixels) {
                     bgr[(std::size_t(y) * c.w + x) * 3 + k] = v;
                 }
         auto img = Image::FromRows24(c.w, c.h, bgr.data(), std::ptrdiff_t(c.w) * 3);
-        if (c.to8) ASSERT_TRUE(img->to8());
+        if (c.to8) {
+            ASSERT_TRUE(img->to8());
+        }
         for (int q : {20, 80, 100}) {
             SCOPED_TRACE(q);
             ASSERT_TRUE(WriteJpeg(*img, path("s.jpg").c_str(), q));
