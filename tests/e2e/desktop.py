@@ -33,6 +33,17 @@ def make(width=1280, height=800, variant=0):
     return img
 
 
+def grain(width=1280, height=800, amplitude=6, seed=7):
+    """Picture 0 under camera-like grain: every pixel off its neighbours by up to `amplitude`
+    levels, as in a photograph, so a JPEG of it has small coefficients in every block."""
+    import random
+
+    from PIL import ImageChops
+    spread = bytes(128 - amplitude + b % (2 * amplitude + 1) for b in range(256))
+    noise = random.Random(seed).randbytes(width * height * 3).translate(spread)
+    return ImageChops.add(make(width, height, 0), Image.frombytes("RGB", (width, height), noise), offset=-128)
+
+
 def coordinates(width=1280, height=800, inverted=False):
     """Every pixel tells where it is: red and green the low bytes of x and y, blue their high bits
     (up to 4096 x 4096); `inverted`: each channel v as 255 - v, so every pixel differs."""

@@ -271,6 +271,7 @@ class Desk:
                                   else desktop.coordinates(self.width, self.height) if variant == "coordinates"
                                   else desktop.coordinates(self.width, self.height, inverted=True)
                                   if variant == "coordinates-inverted"
+                                  else desktop.grain(self.width, self.height) if variant == "grain"
                                   else desktop.make(self.width, self.height, variant))
             _PICTURES[key].save(path)
             self.pictures[variant] = path

@@ -19,16 +19,16 @@ REGION = (30, 30, 530, 350)  # left, top, right, bottom (exclusive)
 BOX = (420, 120, 700, 330)  # a framed box of the desktop picture: two colours, border included
 
 
-def start(desk, program, save_folder, **settings):
+def start(desk, program, save_folder, shown=0, **settings):
     program.settings_path.write_bytes(harness.settings_bytes(
         harness.win_path(program.folder), saveFolder=harness.win_path(save_folder), minimizeAfterCopy=0,
         resetSequenceAtStart=0, **{**harness.WIDGETS_OFF, **settings}))
     program.start()
     main = program.main_window()
     try:
-        wait_for("the frozen picture", lambda: not ImageChops.difference(desk.screenshot(), desk.picture(0)).getbbox())
+        wait_for("the frozen picture", lambda: not ImageChops.difference(desk.screenshot(), desk.picture(shown)).getbbox())
     except AssertionError:
-        shot, picture = desk.screenshot(), desk.picture(0)
+        shot, picture = desk.screenshot(), desk.picture(shown)
         box = ImageChops.difference(shot, picture).getbbox()
         centre = ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2) if box else (0, 0)
         raise AssertionError(f"timed out waiting for the frozen picture: {differing_pixels(shot, picture)} pixels "
@@ -109,6 +109,31 @@ def check_565_bmp(data, expected):
             if (v >> 11, (v >> 5) & 63, v & 31) != (nearest(r, 5), nearest(g, 6), nearest(b, 5)):
                 wrong += 1
     assert wrong == 0, f"{wrong} pixels are not the nearest 5-6-5 levels"
+
+
+def test_a_full_hd_jpeg_of_a_grainy_screen_has_the_standard_encodes_pixels(request):
+    """A screen large enough for the JPEG writer's stripes on helper threads, grainy enough that
+    refinement scans may pay: the file still decodes to an independent encoder's standard encode."""
+    desk = harness.Desk(poke=request.config.getoption("--poke"), width=1920, height=1080)
+    try:
+        picture = desk.show_picture("grain")
+        folder = save_folder(desk)
+        program = harness.Program(desk, request.config.getoption("--exe"))
+        start(desk, program, folder, shown="grain")
+        # From the far corner: a press at (0, 0) would move the empty selection that sits there.
+        select(desk, [(1919, 1079), (960, 540), (0, 0)])
+        desk.key("ctrl+j")
+        jpg = written(folder / "img0000.jpg")
+        assert jpeg_frames(jpg) == [0xC2], "one progressive frame"
+        image = Image.open(io.BytesIO(jpg)).convert("RGB")
+        assert image.size == (1920, 1080)
+        reference = io.BytesIO()
+        picture.save(reference, "JPEG", quality=60)
+        assert differing_pixels(image, Image.open(reference).convert("RGB")) == 0
+        desk.key("Escape")
+        assert program.wait_exit(20) == 0
+    finally:
+        desk.close()
 
 
 def test_sequential_saves_in_each_format(desk, program):
