@@ -12,6 +12,7 @@ import shutil
 import struct
 import ctypes
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -218,6 +219,21 @@ class Desk:
         # Wine's desktop paints the root window black when it starts: keep it running for the
         # whole desk, and put pictures on the root only after it painted (grey until then).
         self.show_picture_nowait("blank")
+        for _ in range(3):
+            if self._start_desktop():
+                break
+            # Now and then Wine's desktop process stops partway through its start (one thread
+            # short, no window on the X server) and every later Wine program waits for it: start
+            # Wine's side of the desk again.
+            print(f"Wine's desktop on {self.display} came up without its window; starting it again:\n"
+                  f"{self.describe()}", file=sys.stderr)
+            self._stop_wine()
+        else:
+            raise AssertionError(f"Wine's desktop did not come up in three starts\n{self.describe()}")
+        self._desktop_started()
+
+    def _start_desktop(self):
+        """Starts Wine's desktop process; whether it came up whole (its window on the X server)."""
         keeper = subprocess.Popen(["wine", "cmd", "/c", "ping -n 3600 127.0.0.1 >nul"], env=self.env,
                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(keeper)
@@ -234,7 +250,21 @@ class Desk:
                 return True
             return time.monotonic() - since[0] > 3
         wait_for("Wine's desktop", desktop_up, timeout=90, interval=0.1)
-        self._desktop_started()
+
+        def its_window():
+            r = subprocess.run(["xdotool", "search", "--name", "^Default IME$"], env=self.env, capture_output=True,
+                               text=True)
+            return bool(r.stdout.split())
+        return wait_quietly(its_window, 30, interval=0.1)
+
+    def _stop_wine(self):
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+            p.wait()
+        self.procs.clear()
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def _server_command(self, fd):
         """The X server that writes its display number to `fd` once it takes connections."""
