@@ -45,7 +45,7 @@ namespace {
 // in refinement scans of their own (successive approximation), where that codes luma in fewer
 // bytes.
 // libjpeg's own progressive encoder needs 3-6 times the default encode's time; this one, fed
-// libjpeg's quantised blocks, 0.6-0.9 of it on large pictures (several threads), 1.2-1.5 on small
+// libjpeg's quantised blocks, 0.6-0.9 of it on large pictures (several threads), 1.2-1.4 on small
 // windows (one).
 
 // libjpeg's default error handler ends the process; ours jumps back and fails the write.
@@ -85,6 +85,7 @@ struct Capture {
     Plane plane[kComponents];
     int mcusWide = 0, mcusHigh = 0;
     void* store = nullptr;  // malloc'ed: the planes' arrays, then the values
+    std::size_t storeSize = 0;
     std::uint16_t* values = nullptr;  // magnitude codes of the non-zero AC values
     // The DC differences in the DC scan's order (that of the MCUs), as extra bits << 4 | category.
     std::uint16_t* dcCodes = nullptr;
@@ -490,6 +491,42 @@ private:
     bool failed_ = false;
 };
 
+// The store of the last picture small enough for one thread, kept for the next such picture: under
+// Wine the first touch of a fresh allocation's pages cost a tenth of a 900 x 640 window's encode,
+// where libjpeg's own small pools come back from the heap. At most 2.3 MB (16383 blocks) are kept.
+class KeptStore {
+public:
+    static KeptStore& shared() {
+        static KeptStore* kept = new KeptStore;  // never destroyed, like the helpers
+        return *kept;
+    }
+    // size: what is needed, then what the block has.
+    void* take(std::size_t& size) {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            if (block_ && size_ >= size) {
+                void* b = block_;
+                block_ = nullptr, size = size_;
+                return b;
+            }
+        }
+        return std::malloc(size);
+    }
+    // The store back after an encode: kept if it is the largest one yet of a small picture.
+    void give(void* b, std::size_t size, bool small) {
+        if (small) {
+            std::lock_guard<std::mutex> l(m_);
+            if (!block_ || size_ < size) std::swap(b, block_), size_ = size;
+        }
+        std::free(b);
+    }
+
+private:
+    std::mutex m_;
+    void* block_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // The layout of jpeg_set_defaults (4:2:0, luma with quantisation table 0, chroma with 1), which each
 // stripe's compressor is checked against, and the store for it. False when the memory is short.
 bool PlanCapture(int width, int height, Capture& c) {
@@ -504,9 +541,12 @@ bool PlanCapture(int width, int height, Capture& c) {
     }
     // Room for every AC value; the pages of those that are zero are never touched.
     if (blocks > 0xFFFFFFFFu / 63) return false;
-    const std::size_t lumaBlocks = std::size_t(c.plane[0].wide) * std::size_t(c.plane[0].high);
-    c.store = std::malloc(blocks * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 64 * sizeof(std::uint16_t)) + lumaBlocks * 4 * sizeof(std::uint64_t) +
-                          2 * blocks * 63 * sizeof(std::uint16_t));
+    c.refinable = long(blocks) >= 2 * kStripeBlocks;
+    // The refined scripts' luma masks and codes only where they are considered.
+    const std::size_t lumaBlocks = c.refinable ? std::size_t(c.plane[0].wide) * std::size_t(c.plane[0].high) : 0;
+    c.storeSize = blocks * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 64 * sizeof(std::uint16_t)) + lumaBlocks * 4 * sizeof(std::uint64_t) +
+                  (c.refinable ? 2 * blocks * 63 * sizeof(std::uint16_t) : 0);
+    c.store = KeptStore::shared().take(c.storeSize);
     if (!c.store) return false;
     c.above = static_cast<std::uint64_t*>(c.store);
     c.refineBits = c.above + lumaBlocks;
@@ -516,8 +556,8 @@ bool PlanCapture(int width, int height, Capture& c) {
     auto* starts = reinterpret_cast<std::uint32_t*>(masks + blocks);
     c.dcCodes = reinterpret_cast<std::uint16_t*>(starts + blocks);
     c.values = c.dcCodes + blocks;
-    c.values1 = c.values + blocks * 63;
-    c.values2 = c.values1 + blocks * 63;
+    c.values1 = c.refinable ? c.values + blocks * 63 : nullptr;
+    c.values2 = c.refinable ? c.values1 + blocks * 63 : nullptr;
     c.blocksPerMcu = 6, c.lumaBlocks = 4;
     for (Plane& p : c.plane) {
         p.masks = masks, p.starts = starts;
@@ -525,7 +565,6 @@ bool PlanCapture(int width, int height, Capture& c) {
         masks += n, starts += n;
     }
     c.quantUsed[0] = c.quantUsed[1] = true;
-    c.refinable = long(blocks) >= 2 * kStripeBlocks;
     return true;
 }
 
@@ -1492,7 +1531,7 @@ bool WriteJpeg(const Image& image, const char* path, int quality) {
     } else {
         ok = EncodeBaseline(file.get(), image, quality, rowBuffer.data());
     }
-    std::free(capture->store);
+    if (capture->store) KeptStore::shared().give(capture->store, capture->storeSize, !capture->refinable);
     return file.commit(ok);
 }
 
