@@ -43,9 +43,9 @@ namespace {
 // default encode, where baseline with optimal tables gains only 2-5 %, and flat screens less than
 // half. On pictures large enough to be encoded on several threads, luma's lowest bit or two may go
 // in refinement scans of their own (successive approximation), where that codes luma in fewer
-// bytes.
+// bytes; on smaller ones luma's bands may be split at 20 instead of 6, where that does.
 // libjpeg's own progressive encoder needs 3-6 times the default encode's time; this one, fed
-// libjpeg's quantised blocks, 0.6-0.9 of it on large pictures (several threads), 1.2-1.5 on small
+// libjpeg's quantised blocks, 0.6-0.9 of it on large pictures (several threads), 1.2-1.4 on small
 // windows (one).
 
 // libjpeg's default error handler ends the process; ours jumps back and fails the write.
@@ -58,9 +58,12 @@ void JpegErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError
 void JpegOutputMessage(j_common_ptr) {}
 
 constexpr int kRowsPerCall = 16;  // one MCU row at 2x2 subsampling
-constexpr int kCountTables = 11;  // see Capture::acCounts
-constexpr int kPadding = 4, kLow1 = 5, kHigh1 = 6, kRefine = 7, kLow2 = 8, kHigh2 = 9, kRefine1 = 10;  // of those tables
+constexpr int kCountTables = 12;  // see Capture::acCounts
+constexpr int kPadding = 4, kLow1 = 5, kHigh1 = 6, kRefine = 7, kLow2 = 8, kHigh2 = 9, kRefine1 = 10, kLate = 11;  // of those tables
 constexpr int kComponents = 3;
+// Luma's other split of its bands, considered on pictures on one thread: screens' text and edges
+// leave values far along the zigzag, which two bands split late code in fewer bytes.
+constexpr int kWideSplit = 20;
 
 // Zigzag position -> natural (row-major) index in a block.
 constexpr std::uint8_t kNatural[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
@@ -85,6 +88,7 @@ struct Capture {
     Plane plane[kComponents];
     int mcusWide = 0, mcusHigh = 0;
     void* store = nullptr;  // malloc'ed: the planes' arrays, then the values
+    std::size_t storeSize = 0;
     std::uint16_t* values = nullptr;  // magnitude codes of the non-zero AC values
     // The DC differences in the DC scan's order (that of the MCUs), as extra bits << 4 | category.
     std::uint16_t* dcCodes = nullptr;
@@ -92,7 +96,8 @@ struct Capture {
     // The AC scans' symbol counts but for their EOB runs, taken while the blocks are: the luma's
     // two bands, each chroma's, one for the MCU padding that no AC scan codes, then the refined
     // scripts' luma scans: two bands at point transform 1, the refinement of bit 0; two bands at
-    // point transform 2, the refinement of bit 1.
+    // point transform 2, the refinement of bit 1. Where the refined scripts are not considered,
+    // luma's coefficients from kWideSplit on are counted apart (kLate), their runs restarting there.
     long acCounts[kCountTables][256] = {};
     // Luma's coefficients above one and the bits its refinement scan sends, as LumaTake has them.
     std::uint64_t* above = nullptr;
@@ -209,8 +214,10 @@ struct LumaTake {
     long* high2 = nullptr;
     long* refine1 = nullptr;
 };
-template <bool kLuma>
-std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, long* lowBand, long* highBand, int split, LumaTake* luma) {
+// kLate: coefficients from kWideSplit on counted in late, their runs restarting there.
+template <bool kLuma, bool kLate = false>
+std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, long* lowBand, long* highBand, int split, LumaTake* luma,
+                        long* late = nullptr) {
     // The non-zero coefficients in natural order, rows 0-3 and rows 4-7: 32-bit halves, which the
     // 32-bit build looks up byte by byte without 64-bit shifts.
     std::uint32_t low = 0, high = 0;
@@ -259,6 +266,9 @@ std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, lon
         const std::uint16_t e = kMagnitudes.e[unsigned(src[kNatural[k]] + 1024) & 2047];
         *o++ = e;
         if (k >= split && next <= split) next = split, counts = highBand;  // the band's run starts anew
+        if constexpr (kLate) {
+            if (k >= kWideSplit && next <= kWideSplit) next = kWideSplit, counts = late;
+        }
         int r = k - next;
         for (; r > 15; r -= 16) ++counts[0xF0];
         ++counts[r << 4 | (e & 15)];
@@ -358,6 +368,9 @@ boolean TakeMcu(j_compress_ptr cinfo, JBLOCKROW* data) {
                     masks[row + x] = TakeBlock<true>(data[b][0], out, range, coded ? low : padding, coded ? high : padding, split, &luma);
                     c.above[row + x] = luma.above, c.refineBits[row + x] = luma.bits;
                     c.above2[row + x] = luma.above2, c.refineBits1[row + x] = luma.bits1;
+                } else if (ci == 0) {
+                    masks[row + x] = TakeBlock<false, true>(data[b][0], out, range, coded ? low : padding, coded ? high : padding, split, nullptr,
+                                                            coded ? st.acCounts[kLate] : padding);
                 } else {
                     masks[row + x] = TakeBlock<false>(data[b][0], out, range, coded ? low : padding, coded ? high : padding, split, nullptr);
                 }
@@ -490,6 +503,42 @@ private:
     bool failed_ = false;
 };
 
+// The store of the last picture small enough for one thread, kept for the next such picture: under
+// Wine the first touch of a fresh allocation's pages cost a tenth of a 900 x 640 window's encode,
+// where libjpeg's own small pools come back from the heap. At most 2.3 MB (16383 blocks) are kept.
+class KeptStore {
+public:
+    static KeptStore& shared() {
+        static KeptStore* kept = new KeptStore;  // never destroyed, like the helpers
+        return *kept;
+    }
+    // size: what is needed, then what the block has.
+    void* take(std::size_t& size) {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            if (block_ && size_ >= size) {
+                void* b = block_;
+                block_ = nullptr, size = size_;
+                return b;
+            }
+        }
+        return std::malloc(size);
+    }
+    // The store back after an encode: kept if it is the largest one yet of a small picture.
+    void give(void* b, std::size_t size, bool small) {
+        if (small) {
+            std::lock_guard<std::mutex> l(m_);
+            if (!block_ || size_ < size) std::swap(b, block_), size_ = size;
+        }
+        std::free(b);
+    }
+
+private:
+    std::mutex m_;
+    void* block_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // The layout of jpeg_set_defaults (4:2:0, luma with quantisation table 0, chroma with 1), which each
 // stripe's compressor is checked against, and the store for it. False when the memory is short.
 bool PlanCapture(int width, int height, Capture& c) {
@@ -504,9 +553,12 @@ bool PlanCapture(int width, int height, Capture& c) {
     }
     // Room for every AC value; the pages of those that are zero are never touched.
     if (blocks > 0xFFFFFFFFu / 63) return false;
-    const std::size_t lumaBlocks = std::size_t(c.plane[0].wide) * std::size_t(c.plane[0].high);
-    c.store = std::malloc(blocks * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 64 * sizeof(std::uint16_t)) + lumaBlocks * 4 * sizeof(std::uint64_t) +
-                          2 * blocks * 63 * sizeof(std::uint16_t));
+    c.refinable = long(blocks) >= 2 * kStripeBlocks;
+    // The refined scripts' luma masks and codes only where they are considered.
+    const std::size_t lumaBlocks = c.refinable ? std::size_t(c.plane[0].wide) * std::size_t(c.plane[0].high) : 0;
+    c.storeSize = blocks * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 64 * sizeof(std::uint16_t)) + lumaBlocks * 4 * sizeof(std::uint64_t) +
+                  (c.refinable ? 2 * blocks * 63 * sizeof(std::uint16_t) : 0);
+    c.store = KeptStore::shared().take(c.storeSize);
     if (!c.store) return false;
     c.above = static_cast<std::uint64_t*>(c.store);
     c.refineBits = c.above + lumaBlocks;
@@ -516,8 +568,8 @@ bool PlanCapture(int width, int height, Capture& c) {
     auto* starts = reinterpret_cast<std::uint32_t*>(masks + blocks);
     c.dcCodes = reinterpret_cast<std::uint16_t*>(starts + blocks);
     c.values = c.dcCodes + blocks;
-    c.values1 = c.values + blocks * 63;
-    c.values2 = c.values1 + blocks * 63;
+    c.values1 = c.refinable ? c.values + blocks * 63 : nullptr;
+    c.values2 = c.refinable ? c.values1 + blocks * 63 : nullptr;
     c.blocksPerMcu = 6, c.lumaBlocks = 4;
     for (Plane& p : c.plane) {
         p.masks = masks, p.starts = starts;
@@ -525,7 +577,6 @@ bool PlanCapture(int width, int height, Capture& c) {
         masks += n, starts += n;
     }
     c.quantUsed[0] = c.quantUsed[1] = true;
-    c.refinable = long(blocks) >= 2 * kStripeBlocks;
     return true;
 }
 
@@ -967,11 +1018,18 @@ void EndOfBands(State& s, Table* table, unsigned run) {
     s.putRun(table, n, run & ((1u << n) - 1));
 }
 
+// Bits set in a 64-bit mask.
+inline int Ones(std::uint64_t m) {
+    const auto lo = std::uint32_t(m), hi = std::uint32_t(m >> 32);
+    return kBitCount[lo & 0xFF] + kBitCount[lo >> 8 & 0xFF] + kBitCount[lo >> 16 & 0xFF] + kBitCount[lo >> 24] + kBitCount[hi & 0xFF] +
+           kBitCount[hi >> 8 & 0xFF] + kBitCount[hi >> 16 & 0xFF] + kBitCount[hi >> 24];
+}
+
 // One component's coefficients ss..se, block by block in the component's own rows, table 0.
 template <class Out>
 void AcScan(const Plane& p, const std::uint16_t* values, int ss, int se, int step, Out& out) {
     const std::uint64_t band = (se == 63 ? ~std::uint64_t(0) : (std::uint64_t(1) << (se + 1)) - 1) & ~((std::uint64_t(1) << ss) - 1);
-    const unsigned before = (1u << ss) - 2;  // coefficients 1 .. ss - 1, ss at most 8
+    const std::uint64_t before = (std::uint64_t(1) << ss) - 2;  // coefficients 1 .. ss - 1
     unsigned run = 0;  // blocks with nothing left in the band
     typename Out::AcTable t;
     out.acTableIn(t);
@@ -987,7 +1045,8 @@ void AcScan(const Plane& p, const std::uint16_t* values, int ss, int se, int ste
             }
             if (run) EndOfBands(s, t.e, run), run = 0;
             // The band's first value follows those of the block's coefficients 1 .. ss - 1.
-            const std::uint16_t* value = values + p.starts[row + bx] + kBitCount[p.masks[row + bx] & before];
+            const std::uint64_t earlier = p.masks[row + bx] & before;
+            const std::uint16_t* value = values + p.starts[row + bx] + (ss <= 8 ? kBitCount[unsigned(earlier)] : Ones(earlier));
             int k = ss;
             ForEachBit(m, [&](int at) {
                 int r = at - k;
@@ -1007,13 +1066,6 @@ void AcScan(const Plane& p, const std::uint16_t* values, int ss, int se, int ste
         out.end(s);
     }
     out.acTableOut(t);
-}
-
-// Bits set in a 64-bit mask.
-inline int Ones(std::uint64_t m) {
-    const auto lo = std::uint32_t(m), hi = std::uint32_t(m >> 32);
-    return kBitCount[lo & 0xFF] + kBitCount[lo >> 8 & 0xFF] + kBitCount[lo >> 16 & 0xFF] + kBitCount[lo >> 24] + kBitCount[hi & 0xFF] +
-           kBitCount[hi >> 8 & 0xFF] + kBitCount[hi >> 16 & 0xFF] + kBitCount[hi >> 24];
 }
 
 // The refinement scan's correction bits a run of blocks may hold pending, as libjpeg limits them.
@@ -1138,7 +1190,9 @@ struct Scan {
 };
 // Spectral selection only, every coefficient at full precision in one scan: luma's first five AC
 // coefficients apart from the rest, each chroma component's in one.
-constexpr Scan kPlain[] = {{-1, 0, 0}, {0, 1, 5}, {0, 6, 63}, {1, 1, 63}, {2, 1, 63}};  // AC bands start at 8 at most
+constexpr Scan kPlain[] = {{-1, 0, 0}, {0, 1, 5}, {0, 6, 63}, {1, 1, 63}, {2, 1, 63}};
+// The same with luma's bands split at kWideSplit.
+constexpr Scan kWide[] = {{-1, 0, 0}, {0, 1, kWideSplit - 1}, {0, kWideSplit, 63}, {1, 1, 63}, {2, 1, 63}};
 // The same with luma's lowest bit in a refinement scan of its own: the ones and minus ones of luma
 // then cost a bit less than in the first scans (5-1 % on photos and most screens).
 constexpr Scan kRefined[] = {{-1, 0, 0}, {0, 1, 5, 0, 1}, {0, 6, 63, 0, 1}, {1, 1, 63}, {2, 1, 63}, {0, 1, 63, 1, 0}};
@@ -1154,7 +1208,7 @@ struct Script {
     int segments = 1;  // of the refinement scan, the last
     long interval = 0;  // blocks of each segment but the last
 };
-constexpr Script kPlainScript{kPlain, 5}, kRefinedScript{kRefined, 6}, kRefined2Script{kRefined2, 7};
+constexpr Script kPlainScript{kPlain, 5}, kWideScript{kWide, 5}, kRefinedScript{kRefined, 6}, kRefined2Script{kRefined2, 7};
 
 // Luma's blocks as a scan at point transform al or a refinement of bit al sees them: the
 // coefficients known before, those not zero at al, the bits to send, the codes at al.
@@ -1192,6 +1246,36 @@ void WriteTable(Writer& w, int tableClass, int id, const Huffman& h) {
     for (int i = 0; i < h.count; ++i) w.byte(h.values[i]);
 }
 
+
+// Luma's counts as taken where the refined scripts are not considered: 1-5, 6 to kWideSplit - 1 and
+// from kWideSplit on, each segment's runs starting at its first coefficient. The symbol of the first
+// value of a segment after a value in the segments before is made again here, block by block, as
+// each split codes it: the plain script's high band (6-63) runs on from 6, the wide low band (1 to
+// kWideSplit - 1) from 1. Adds to plainHigh and wideLow the difference.
+void FixLateRuns(const Plane& p, const std::uint16_t* values, long* plainHigh, long* wideLow) {
+    const auto move = [](long* n, int from, int to, int category) {
+        n[0xF0] -= from >> 4, --n[(from & 15) << 4 | category];
+        n[0xF0] += to >> 4, ++n[(to & 15) << 4 | category];
+    };
+    const std::uint64_t first = 0x3E, middle = ((std::uint64_t(1) << kWideSplit) - 1) & ~std::uint64_t(0x3F);
+    for (int by = 0; by < p.realHigh; ++by) {
+        const std::size_t row = std::size_t(by) * std::size_t(p.wide);
+        for (int bx = 0; bx < p.realWide; ++bx) {
+            const std::uint64_t m = p.masks[row + bx];
+            const std::uint64_t a = m & first, b = m & middle, late = m & ~(first | middle | 1);
+            if (!(b | late)) continue;
+            const std::uint16_t* v = values + p.starts[row + bx];
+            if (b) {
+                const int k = std::countr_zero(b), previous = a ? 63 - std::countl_zero(a) : 0;
+                move(wideLow, k - 6, k - previous - 1, v[Ones(a)] & 15);
+            }
+            if (late) {
+                const int k = std::countr_zero(late), previous = b ? 63 - std::countl_zero(b) : 5;
+                move(plainHigh, k - kWideSplit, k - previous - 1, v[Ones(a | b)] & 15);
+            }
+        }
+    }
+}
 
 // Adds an AC scan's EOB runs to its counts, as AcScan makes them, from the blocks' bits alone.
 void CountEndsOfBands(const Plane& p, const std::uint64_t* blockMasks, int ss, int se, long* counts) {
@@ -1288,17 +1372,26 @@ Script MakeTables(const Capture& c, Huffman* tables, std::size_t* bytes) {
     segments = int((lumaBlocks + interval - 1) / interval);
     const bool refinable = c.refinable && segments <= kMaxSegments;
     // Counted side by side: the DC scan, then the EOB runs of the plain script's four AC scans, of
-    // luma's bands at point transform 1 and bit 0's refinement, at 2 and bit 1's refinement.
-    long counts[11][2][256] = {};
+    // luma's bands at point transform 1 and bit 0's refinement, at 2 and bit 1's refinement, and
+    // luma's bands split at kWideSplit on pictures that do not consider the refinements.
+    const bool wide = !c.refinable;
+    long counts[13][2][256] = {};
     const std::function<void(int)> count = [&](int i) {
         if (i == 0) {
             Counter counter;
             RunScan(c, kPlain[0], 1, counter);
             std::copy(&counter.counts[0][0], &counter.counts[0][0] + 2 * 256, &counts[0][0][0]);
+        } else if (i >= 11) {
+            // Luma's bands split at kWideSplit: 1-5 and 6 to kWideSplit - 1 as taken, their runs
+            // fixed below; the rest as taken.
+            if (i == 11)
+                for (int sym = 0; sym < 256; ++sym) counts[11][0][sym] += c.acCounts[0][sym] + c.acCounts[1][sym];
+            else std::copy(c.acCounts[kLate], c.acCounts[kLate] + 256, counts[12][0]);
+            CountEndsOfBands(c.plane[0], c.plane[0].masks, i == 11 ? 1 : kWideSplit, i == 11 ? kWideSplit - 1 : 63, counts[i][0]);
         } else if (i <= 4) {
             const Scan& s = kPlain[i];
             const int band = s.component == 0 ? (s.ss == 1 ? 0 : 1) : s.component + 1;
-            std::copy(c.acCounts[band], c.acCounts[band] + 256, counts[i][0]);
+            for (int sym = 0; sym < 256; ++sym) counts[i][0][sym] += c.acCounts[band][sym] + (wide && band == 1 ? c.acCounts[kLate][sym] : 0);
             CountEndsOfBands(c.plane[s.component], c.plane[s.component].masks, s.ss, s.se, counts[i][0]);
         } else {
             // Tables kLow1 .. kRefine1 in this order.
@@ -1310,10 +1403,16 @@ Script MakeTables(const Capture& c, Huffman* tables, std::size_t* bytes) {
             else CountEndsOfBands(c.plane[0], l.above, i % 3 == 2 ? 1 : 6, i % 3 == 2 ? 5 : 63, counts[i][0]);
         }
     };
-    RunParts(c, refinable ? 11 : 5, count);
-    // Luma's tables: the plain bands; at 1, bit 0; at 2, bit 1.
-    Huffman luma[8];
-    std::size_t lumaBits[8] = {};
+    if (refinable) RunParts(c, 11, count);
+    else RunParts(c, wide ? 7 : 5, [&](int i) { count(i < 5 ? i : i + 6); });
+    if (wide) FixLateRuns(c.plane[0], c.values, counts[2][0], counts[11][0]);
+    // Luma's tables: the plain bands; at 1, bit 0; at 2, bit 1; the bands split at kWideSplit.
+    Huffman luma[10];
+    std::size_t lumaBits[10] = {};
+    for (int i = 8; wide && i < 10; ++i) {
+        BuildHuffman(counts[3 + i][0], luma[i]);
+        lumaBits[i] = CodedBits(counts[3 + i][0], luma[i], true) + 8 * TableBytes(luma[i]);
+    }
     for (int i = 0; i < (refinable ? 8 : 2); ++i) {
         const long* n = counts[i < 2 ? 1 + i : 3 + i][0];
         BuildHuffman(n, luma[i]);
@@ -1330,6 +1429,7 @@ Script MakeTables(const Capture& c, Huffman* tables, std::size_t* bytes) {
                       refined2 = lumaBits[5] + lumaBits[6] + lumaBits[7] + lumaBits[4];
     Script script = kPlainScript;
     if (refinable && std::min(refined1, refined2) < plain) script = refined1 <= refined2 ? kRefinedScript : kRefined2Script;
+    if (wide && lumaBits[8] + lumaBits[9] < plain) script = kWideScript;
     script.segments = segments, script.interval = interval;
     for (int i = 0; i < script.count; ++i) {
         const Scan& s = script.scans[i];
@@ -1345,7 +1445,8 @@ Script MakeTables(const Capture& c, Huffman* tables, std::size_t* bytes) {
             bytes[i] = CodedBits(counts[2 + s.component][0], h[0], true) / 8;
         } else {
             // Luma's scans: by band (low, high) or refinement, at point transform al.
-            const int k = s.ah ? (s.al == 0 ? 4 : 7) : (s.al == 0 ? 0 : (s.al == 1 ? 2 : 5)) + (s.ss == 1 ? 0 : 1);
+            const bool split = s.se == kWideSplit - 1 || s.ss == kWideSplit;
+            const int k = s.ah ? (s.al == 0 ? 4 : 7) : (s.al == 0 ? (split ? 8 : 0) : (s.al == 1 ? 2 : 5)) + (s.ss == 1 ? 0 : 1);
             h[0] = luma[k];
             bytes[i] = lumaBits[k] / 8;
         }
@@ -1492,7 +1593,7 @@ bool WriteJpeg(const Image& image, const char* path, int quality) {
     } else {
         ok = EncodeBaseline(file.get(), image, quality, rowBuffer.data());
     }
-    std::free(capture->store);
+    if (capture->store) KeptStore::shared().give(capture->store, capture->storeSize, !capture->refinable);
     return file.commit(ok);
 }
 

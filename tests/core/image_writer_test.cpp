@@ -598,14 +598,17 @@ bool StandardJpeg(const Image& img, const std::string& p, int quality) {
 // picture of more than 32767 luma blocks needs more than one run of empty blocks per band; sizes
 // that are not whole MCUs have padding blocks in the DC scan only; large pictures are taken in
 // stripes side by side (DC differences across their edges; 8-bit pictures through each stripe's
-// own row buffer). Where luma's lowest bit or two go in refinement scans of their own (faint grain,
+// own row buffer). Small pictures reuse the store of the one before: a larger one than any before,
+// and a flat one after noise, must not see what the last left there. Thin lines at odd spacings
+// (a small picture) make luma's bands split late the smaller, counted from segments whose first
+// runs are made again. Where luma's lowest bit or two go in refinement scans of their own (faint grain,
 // whose ones and minus ones that pays for; the noise at some qualities), blocks with nothing new at
 // a bit but bits to correct (the bars below the grain) make runs whose pending correction bits
 // fill libjpeg's limit many times.
 TEST_F(ImageWriterTest, JpegDecodesToTheStandardEncodesPixels) {
-    struct Case { int w, h; bool flat; bool to8 = false; bool grainAndBars = false; };
+    struct Case { int w, h; bool flat; bool to8 = false; bool grainAndBars = false; bool lines = false; };
     for (const Case& c : {Case{64, 300, false}, Case{1, 1, false}, Case{17, 15, false}, Case{300, 17, false},
-                          Case{2056, 1032, true}, Case{1000, 1001, false}, Case{1203, 777, false, true},
+                          Case{900, 600, false}, Case{600, 400, true}, Case{700, 400, false, false, false, true}, Case{2056, 1032, true}, Case{1000, 1001, false}, Case{1203, 777, false, true},
                           Case{1024, 1030, false, false, true}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         std::vector<std::uint8_t> bgr(std::size_t(c.w) * c.h * 3);
@@ -618,6 +621,9 @@ TEST_F(ImageWriterTest, JpegDecodesToTheStandardEncodesPixels) {
                     const bool flat = c.flat || (y / 16) % 8 == 0;
                     std::uint8_t v = flat ? std::uint8_t(100 + 20 * k) : std::uint8_t(seed >> 16);
                     if (c.grainAndBars) v = y < c.h / 2 ? std::uint8_t(120 + (seed >> 16) % 7) : std::uint8_t(x % 8 < 4 ? 70 : 190);
+                    // Thin lines at odd spacings, as text and window edges: values far along the
+                    // zigzag; every sixteenth strip noise.
+                    if (c.lines) v = (y / 16) % 16 == 3 ? std::uint8_t(seed >> 16) : std::uint8_t((x % 7 == 0 || y % 5 == 0 || (x + y) % 11 == 0) ? 30 : 220);
                     bgr[(std::size_t(y) * c.w + x) * 3 + k] = v;
                 }
         auto img = Image::FromRows24(c.w, c.h, bgr.data(), std::ptrdiff_t(c.w) * 3);
