@@ -102,7 +102,7 @@ bool CaptureApp::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         // arrow back before every move, and the pointer would flicker between the two.
         POINT p{};
         GetCursorPos(&p);
-        const MonitorPoint at = screenView.monitor().toClient(p.x, p.y);
+        const PixelPoint at = screenView.monitor().toClient(p.x, p.y);
         setZoneCursor(PointerZone(pointerState(), pointerFacts(at.x, at.y)), pointer.leftButtonHeld != 0);
         return true;
     }

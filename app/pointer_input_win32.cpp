@@ -36,7 +36,7 @@ void CaptureApp::RunPendingCommand() {
     OnCommand(static_cast<WPARAM>(command));
     POINT p{};
     if (GetCursorPos(&p)) {
-        const MonitorPoint at = screenView.monitor().toClient(p.x, p.y);
+        const PixelPoint at = screenView.monitor().toClient(p.x, p.y);
         widgets.magnifier.follow(at.x, at.y);
     }
 }

@@ -48,7 +48,7 @@ void CaptureApp::Restore() {
     SetWindowPos(window, HWND_TOPMOST, m.left, m.top, m.width(), m.height(), SWP_SHOWWINDOW);
     POINT p{};
     if (GetCursorPos(&p)) {
-        const MonitorPoint at = screenView.monitor().toClient(p.x, p.y);
+        const PixelPoint at = screenView.monitor().toClient(p.x, p.y);
         widgets.magnifier.follow(at.x, at.y);
         // The panel as the pointer finds it now, not lifted under where it was when the window
         // went away (the minimize button's own click, a hover before the focus left).

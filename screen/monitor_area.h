@@ -14,12 +14,6 @@
 
 namespace zel {
 
-struct MonitorPoint {
-    int32_t x = 0;
-    int32_t y = 0;
-    friend bool operator==(const MonitorPoint&, const MonitorPoint&) = default;
-};
-
 struct MonitorArea {
     Rect bounds;  // virtual-screen pixels
 
@@ -27,14 +21,14 @@ struct MonitorArea {
     int32_t height() const { return bounds.height(); }
     // The window's own area: (0, 0, width, height).
     Rect client() const { return {0, 0, bounds.width(), bounds.height()}; }
-    MonitorPoint toClient(int32_t screenX, int32_t screenY) const {
+    PixelPoint toClient(int32_t screenX, int32_t screenY) const {
         return {Saturate(int64_t{screenX} - bounds.left), Saturate(int64_t{screenY} - bounds.top)};
     }
-    MonitorPoint toScreen(int32_t clientX, int32_t clientY) const {
+    PixelPoint toScreen(int32_t clientX, int32_t clientY) const {
         return {Saturate(int64_t{clientX} + bounds.left), Saturate(int64_t{clientY} + bounds.top)};
     }
     Rect toScreen(const Rect& client) const {
-        const MonitorPoint a = toScreen(client.left, client.top), b = toScreen(client.right, client.bottom);
+        const PixelPoint a = toScreen(client.left, client.top), b = toScreen(client.right, client.bottom);
         return {a.x, a.y, b.x, b.y};
     }
     friend bool operator==(const MonitorArea&, const MonitorArea&) = default;

@@ -3,8 +3,16 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 
 namespace zel {
+
+// A point in the same pixels.
+struct PixelPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
+};
 
 struct Rect {
     int left = 0;

@@ -12,12 +12,6 @@ namespace zel {
 // The drop shadow lies this far right of and below the box, and is this wide.
 inline constexpr int32_t kShadowSize = 4;  // pixels
 
-struct PixelPoint {
-    int32_t x = 0;
-    int32_t y = 0;
-    friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
-};
-
 class OverlayGeometry {
 public:
     int32_t visible = 1;

@@ -16,7 +16,7 @@
 
 namespace zel {
 
-inline void PrintTo(const MonitorPoint& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+inline void PrintTo(const PixelPoint& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST(MonitorArea, ScreenAndClientMapBothWays) {
         const char* name;
         Rect bounds;
         int32_t screenX, screenY;
-        MonitorPoint client;
+        PixelPoint client;
     };
     const Case cases[] = {
         {"primary: the same numbers", {0, 0, 1920, 1080}, 37, 41, {37, 41}},
@@ -86,14 +86,14 @@ TEST(MonitorArea, ScreenAndClientMapBothWays) {
         SCOPED_TRACE(c.name);
         const MonitorArea m{c.bounds};
         EXPECT_EQ(m.toClient(c.screenX, c.screenY), c.client);
-        EXPECT_EQ(m.toScreen(c.client.x, c.client.y), (MonitorPoint{c.screenX, c.screenY}));
+        EXPECT_EQ(m.toScreen(c.client.x, c.client.y), (PixelPoint{c.screenX, c.screenY}));
         EXPECT_EQ(m.client(), (Rect{0, 0, c.bounds.width(), c.bounds.height()}));
         // The grab copies the whole client area from the monitor's own screen rectangle.
         EXPECT_EQ(m.toScreen(m.client()), c.bounds);
     }
     const MonitorArea far{{INT32_MAX - 10, INT32_MIN, INT32_MAX, INT32_MIN + 10}};
-    EXPECT_EQ(far.toScreen(100, -100), (MonitorPoint{INT32_MAX, INT32_MIN}));
-    EXPECT_EQ(far.toClient(INT32_MIN, INT32_MAX), (MonitorPoint{INT32_MIN, INT32_MAX}));
+    EXPECT_EQ(far.toScreen(100, -100), (PixelPoint{INT32_MAX, INT32_MIN}));
+    EXPECT_EQ(far.toClient(INT32_MIN, INT32_MAX), (PixelPoint{INT32_MIN, INT32_MAX}));
 }
 
 // The selection works in client pixels: dragged on a monitor left of the primary, it stays on that
@@ -102,20 +102,20 @@ TEST(MonitorArea, SelectionOnANegativeMonitorStaysOnIt) {
     const MonitorArea left{{-1280, 56, 0, 1080}};
     SelectionGeometry s;
     s.setMaxSize(left.width(), left.height());
-    const MonitorPoint press = left.toClient(-1100, 100);
+    const PixelPoint press = left.toClient(-1100, 100);
     s.hitCode = HitBottomRight;
     s.anchorX = press.x;
     s.anchorY = press.y;
     s.left = press.x;
     s.top = press.y;
-    const MonitorPoint to = left.toClient(-200, 1000);
+    const PixelPoint to = left.toClient(-200, 1000);
     s.dragResize(to.x, to.y, 1);
     // The pixel under the pointer is part of the selection.
     EXPECT_EQ(s.bounds(), (Rect{180, 44, 1081, 945}));
     EXPECT_EQ(left.toScreen(s.bounds()), (Rect{-1100, 100, -199, 1001}));
     // Dragged past the monitor's right and bottom edges, onto the primary and below it: the
     // selection ends at the monitor's edges.
-    const MonitorPoint past = left.toClient(300, 2000);
+    const PixelPoint past = left.toClient(300, 2000);
     s.dragResize(past.x, past.y, 1);
     const Rect dragged = left.toScreen(s.bounds());
     EXPECT_LE(dragged.right, left.bounds.right);
@@ -127,7 +127,7 @@ TEST(MonitorArea, SelectionOnANegativeMonitorStaysOnIt) {
     s.hitCode = HitInside;
     s.width = 300, s.height = 200;
     s.beginMove(s.left + 5, s.top + 5);
-    const MonitorPoint away = left.toClient(-5000, -5000);
+    const PixelPoint away = left.toClient(-5000, -5000);
     s.dragMove(away.x, away.y);
     EXPECT_EQ(left.toScreen(s.bounds()), (Rect{-1280, 56, -980, 256}));
 }
@@ -142,7 +142,7 @@ TEST(MonitorArea, EdgeRulesFlipAtTheMonitorsEdges) {
     m.shadow = 1;
     m.setup(12, 3);
     // The pointer a few pixels left of the primary: at the monitor's right edge.
-    const MonitorPoint p = left.toClient(-20, 600);
+    const PixelPoint p = left.toClient(-20, 600);
     m.follow(p.x, p.y);
     // Mirrored left of the pointer (outer 81, gap 8), fully on the monitor.
     EXPECT_EQ(left.toScreen(m.area()), (Rect{-20 + 9 - 16 - 81, 600 + 9, -20 + 9 - 16, 600 + 9 + 81}));
@@ -160,7 +160,7 @@ TEST(MonitorArea, EdgeRulesFlipAtTheMonitorsEdges) {
     r.gap = MagnifierGeometry::GapFor(12);
     r.shadow = 1;
     r.setup(12, 3);
-    const MonitorPoint q = right.toClient(2000, 1050);
+    const PixelPoint q = right.toClient(2000, 1050);
     r.follow(q.x, q.y);
     EXPECT_EQ(right.toScreen(r.area()).top, 1050 + 9);
     // 30 rows above its own bottom it flips up.
@@ -179,7 +179,7 @@ TEST(MonitorArea, EdgeRulesFlipAtTheMonitorsEdges) {
     panel.layout();
     SelectionGeometry s;
     s.setMaxSize(above.width(), above.height());
-    const MonitorPoint corner0 = above.toClient(100, -300);
+    const PixelPoint corner0 = above.toClient(100, -300);
     s.left = corner0.x, s.top = corner0.y, s.width = 400, s.height = 290;
     panel.placeBySelection(s);
     const Rect onScreen = above.toScreen(panel.area());
