@@ -76,6 +76,11 @@ def palette_png_entries(data):
     return entries
 
 
+def full_screen_shown(desk):
+    """The program's windows that cover the whole desk (the full-screen view is up)."""
+    return [w for w in desk.windows("ZELKOVAR") if (w[3], w[4]) == (desk.width, desk.height)]
+
+
 def window_boxes(desk, *names, border=2):
     """Screen boxes of other programs' windows, with their X borders, to leave out of comparisons."""
     return [(x - border, y - border, x + w + border, y + h + border)
@@ -276,18 +281,21 @@ class Desk:
     def _desktop_started(self):
         """Runs once Wine's desktop is up, before any test uses the desk."""
 
-    def _explorer_running(self):
-        """Whether Wine's desktop process (explorer.exe) of this desk's prefix runs."""
+    def _prefix_processes(self):
+        """(/proc entry, command line) of every process running in this desk's Wine prefix."""
         mine = f"WINEPREFIX={self.prefix}".encode()
         for proc in Path("/proc").iterdir():
             if not proc.name.isdigit():
                 continue
             try:
-                if b"explorer.exe" in (proc / "cmdline").read_bytes() and mine in (proc / "environ").read_bytes().split(b"\0"):
-                    return True
+                if mine in (proc / "environ").read_bytes().split(b"\0"):
+                    yield proc, (proc / "cmdline").read_bytes().replace(b"\0", b" ").decode(errors="replace").strip()
             except OSError:
                 continue
-        return False
+
+    def _explorer_running(self):
+        """Whether Wine's desktop process (explorer.exe) of this desk's prefix runs."""
+        return any("explorer.exe" in command for _, command in self._prefix_processes())
 
     # --- desktop -------------------------------------------------------------------------------
     def picture(self, variant=0):
@@ -378,14 +386,8 @@ class Desk:
             state = re.search(r"Map State: (\w+)", info)
             geo = re.search(r"-geometry (\S+)", info)
             lines.append(f"  window {wid} {name!r} {state[1] if state else '?'} {geo[1] if geo else '?'}")
-        mine = f"WINEPREFIX={self.prefix}".encode()
-        for proc in Path("/proc").iterdir():
-            if not proc.name.isdigit():
-                continue
+        for proc, command in self._prefix_processes():
             try:
-                if mine not in (proc / "environ").read_bytes().split(b"\0"):
-                    continue
-                command = (proc / "cmdline").read_bytes().replace(b"\0", b" ").decode(errors="replace").strip()
                 threads = [f"{(t / 'stat').read_text().split(')')[-1].split()[0]}:{(t / 'wchan').read_text()}"
                            for t in (proc / "task").iterdir()]
             except OSError:
@@ -652,10 +654,8 @@ class Program:
 
     def main_window(self, timeout=30.0):
         """The full-screen window (the notice is captioned the same, so tell them apart by size)."""
-        def find():
-            return [w for w in self.desk.windows("ZELKOVAR") if w[3] == self.desk.width and w[4] == self.desk.height]
         try:
-            return wait_for("the full-screen window", find, timeout)[0]
+            return wait_for("the full-screen window", lambda: full_screen_shown(self.desk), timeout)[0]
         except AssertionError:
             raise AssertionError(f"timed out waiting for the full-screen window: program running {self.running()}, "
                                  f"windows captioned ZELKOVAR {self.desk.windows('ZELKOVAR')}\n{self.desk.describe()}") from None

@@ -12,7 +12,7 @@ import pytest
 from PIL import Image
 
 import harness
-from harness import differing_pixels, wait_for, window_boxes
+from harness import differing_pixels, full_screen_shown, wait_for, window_boxes
 from test_fixed_mode import FIXED_BUTTONS, FRAME_WIDTH, flash_watch, panel_box, ring_problem, wait_until
 from test_saving import DRAG, REGION, save_folder, select, written
 
@@ -20,10 +20,6 @@ PRINT_SCREEN = 0x2C
 MOD_CONTROL, MOD_SHIFT = 0x2, 0x4
 ICONIC, HIDDEN = 4, 5  # poke state
 OTHER = "zel-other"
-
-
-def full_screen_shown(desk):
-    return [w for w in desk.windows("ZELKOVAR") if (w[3], w[4]) == (desk.width, desk.height)]
 
 
 def settings(program, **fields):

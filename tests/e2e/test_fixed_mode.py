@@ -9,7 +9,7 @@ from PIL import Image, ImageChops
 
 import desktop
 import harness
-from harness import differing_pixels, wait_for
+from harness import differing_pixels, full_screen_shown, wait_for
 from test_saving import DRAG, REGION, clipboard_image, save_folder, select, written
 from test_selecting import PATTERNS
 
@@ -33,10 +33,6 @@ def start(desk, program, folder, **settings):
     wait_for("the frozen picture", lambda: differing_pixels(desk.screenshot(), desk.picture(0), skip=others) == 0)
     desk.xdotool("windowfocus", main[0])
     return main
-
-
-def full_screen_shown(desk):
-    return [w for w in desk.windows("ZELKOVAR") if (w[3], w[4]) == (harness.WIDTH, harness.HEIGHT)]
 
 
 def panel_box(buttons):

@@ -5,14 +5,10 @@ and the two commands of the icon's menu."""
 from PIL import Image, ImageChops
 
 import harness
-from harness import differing_pixels, wait_for, window_boxes
+from harness import differing_pixels, full_screen_shown, wait_for, window_boxes
 
 TRAY_CLASS = "__winex11_standalone_tray"  # Wine's own tray window when no tray manager runs
 SHOWN, ICONIC, HIDDEN = 0, 4, 5  # poke state
-
-
-def full_screen_shown(desk):
-    return [w for w in desk.windows("ZELKOVAR") if (w[3], w[4]) == (desk.width, desk.height)]
 
 
 def start_hidden_in_tray(desk, program):

@@ -2,7 +2,7 @@
 import time
 
 import harness
-from harness import differing_pixels, wait_for, window_boxes
+from harness import differing_pixels, full_screen_shown, wait_for, window_boxes
 
 
 def start_without_notice(desk, program, **settings):
@@ -10,10 +10,6 @@ def start_without_notice(desk, program, **settings):
                                                              **{**harness.WIDGETS_OFF, **settings}))
     program.start()
     return program.main_window()
-
-
-def full_screen_shown(desk):
-    return [w for w in desk.windows("ZELKOVAR") if (w[3], w[4]) == (harness.WIDTH, harness.HEIGHT)]
 
 
 def test_focus_loss_minimizes_and_focus_back_restores_with_a_fresh_picture(desk, program):
