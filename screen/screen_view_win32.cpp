@@ -100,8 +100,7 @@ void ScreenView::grabScreenKeeping(const std::vector<Rect>& kept) {
     auto row = [&](int y) { return snapshot_.bits + std::ptrdiff_t(snapshot_.stride) * (snapshot_.height - 1 - y); };
     GdiFlush();
     for (const Rect& r : kept) {
-        const Rect a{std::max(r.left, whole.left), std::max(r.top, whole.top), std::min(r.right, whole.right),
-                     std::min(r.bottom, whole.bottom)};
+        const Rect a = Intersection(r, whole);
         if (a.empty() || !snapshot_.bits) continue;
         Piece piece{a, std::vector<uint8_t>(std::size_t(a.width()) * a.height() * pixel)};
         for (int y = a.top; y < a.bottom; ++y)

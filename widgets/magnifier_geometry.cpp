@@ -80,8 +80,7 @@ void MagnifierGeometry::position(const SelectionGeometry& selection, const Magni
 Rect MagnifierGeometry::selectionOutline(const SelectionGeometry& selection) const {
     const Rect scaled = ScaledRect(selection.bounds().offset(-sourceX, -sourceY), factor);
     const Rect zoom{0, 0, width - 2, height - 2};
-    const Rect cut{std::max(scaled.left, zoom.left), std::max(scaled.top, zoom.top), std::min(scaled.right, zoom.right),
-                   std::min(scaled.bottom, zoom.bottom)};
+    const Rect cut = Intersection(scaled, zoom);
     if (scaled.empty() || cut.empty()) return {};
     return cut.offset(x + 1, y + 1).inflated(1);
 }
