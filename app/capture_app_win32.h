@@ -153,6 +153,17 @@ private:
     // While Restore runs: a focus gain that its own show brings must not grab the screen again,
     // which would then hold the program's own window.
     int restoring_ = 0;
+    // Counts a Restore in progress, also through a throw.
+    class Restoring {
+    public:
+        explicit Restoring(int& depth) : depth_(depth) { ++depth_; }
+        ~Restoring() { --depth_; }
+        Restoring(const Restoring&) = delete;
+        Restoring& operator=(const Restoring&) = delete;
+
+    private:
+        int& depth_;
+    };
 };
 
 // The application object, as its own type.

@@ -24,18 +24,6 @@ std::string LoadText(int id) {
 
 std::string NameOf(CaptureKey key) { return key.none() ? LoadText(IDS_CAPTURE_KEY_NONE) : CaptureKeyName(key); }
 
-// Counts a Restore in progress, also through a throw.
-class Restoring {
-public:
-    explicit Restoring(int& depth) : depth_(depth) { ++depth_; }
-    ~Restoring() { --depth_; }
-    Restoring(const Restoring&) = delete;
-    Restoring& operator=(const Restoring&) = delete;
-
-private:
-    int& depth_;
-};
-
 // A key held down repeats: without this, holding the key a moment too long in fixed mode saves a
 // file for every repeat. Systems before Windows 7 refuse the bit; they get the key as it is (so
 // does Wine 8, which takes the bit and repeats all the same).

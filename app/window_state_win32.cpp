@@ -29,11 +29,7 @@ void CaptureApp::Restore() {
         CreateBackBuffer(screenView.screenWidth(), screenView.screenHeight(), 0, false);
         widgets.fitScreen(screenView);
     }
-    struct Depth {
-        int& depth;
-        explicit Depth(int& d) : depth(d) { ++depth; }
-        ~Depth() { --depth; }
-    } const restoring(restoring_);
+    const Restoring restoring(restoring_);
     // Grabbed while the window is still off-screen, so the picture is the desktop of this moment.
     screenView.grabScreen();
     SuspendIdle(false);
