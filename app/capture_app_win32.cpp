@@ -22,9 +22,7 @@ bool CaptureApp::Init() {
     }
     cursors.load(AppInstance());
 
-    char saveAsTitle[ImageSaver::kTitleSize] = "";
-    LoadStringA(AppInstance(), IDS_SAVE_AS_TITLE, saveAsTitle, sizeof saveAsTitle);
-    imageSaver.setTitle(saveAsTitle);
+    imageSaver.setTitle(AppString(IDS_SAVE_AS_TITLE).c_str());
     imageSaver.clearFilters();
     imageSaver.addStandardFilters();
     imageSaver.filterIndex = kFilterIndexBmp;
@@ -75,10 +73,8 @@ bool CaptureApp::OnExit() {
     if (!settings.write(AppModuleDirectory())) {
         // Else lost without a word on every run, as in a program folder the user may not write.
         const unsigned long reason = LastSystemError();
-        char text[512] = {};
-        LoadStringA(AppInstance(), IDS_SETTINGS_NOT_WRITTEN, text, sizeof text);
-        const std::string message =
-            std::string(text) + "\n" + FileFailureLine(Settings::FilePath(AppModuleDirectory()).c_str(), reason);
+        const std::string message = AppString(IDS_SETTINGS_NOT_WRITTEN) + "\n" +
+                                    FileFailureLine(Settings::FilePath(AppModuleDirectory()).c_str(), reason);
         focusGuard = true;
         MessageBoxA(IsWindow(window) ? window : nullptr, message.c_str(), "ZELKOVAR", MB_OK);
     }

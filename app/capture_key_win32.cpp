@@ -16,13 +16,7 @@ namespace {
 
 constexpr int kCaptureKeyIds[] = {1, 2};
 
-std::string LoadText(int id) {
-    char text[512] = {};
-    LoadStringA(AppInstance(), static_cast<UINT>(id), text, sizeof text);
-    return text;
-}
-
-std::string NameOf(CaptureKey key) { return key.none() ? LoadText(IDS_CAPTURE_KEY_NONE) : CaptureKeyName(key); }
+std::string NameOf(CaptureKey key) { return key.none() ? AppString(IDS_CAPTURE_KEY_NONE) : CaptureKeyName(key); }
 
 // A key held down repeats: without this, holding the key a moment too long in fixed mode saves a
 // file for every repeat. Systems before Windows 7 refuse the bit; they get the key as it is (so
@@ -53,13 +47,13 @@ bool CaptureApp::RegisterCaptureKey(CaptureKey key, unsigned long& error) {
 std::string CaptureApp::CaptureKeyFailure(int textId, CaptureKey key, unsigned long error, CaptureKey kept) const {
     std::string reason;
     if (error == ERROR_HOTKEY_ALREADY_REGISTERED) {
-        reason = LoadText(IDS_CAPTURE_KEY_HELD);
-        if (key.virtualKey == kVkSnapshot) reason.append("\n").append(LoadText(IDS_CAPTURE_KEY_PRINT_SCREEN));
+        reason = AppString(IDS_CAPTURE_KEY_HELD);
+        if (key.virtualKey == kVkSnapshot) reason.append("\n").append(AppString(IDS_CAPTURE_KEY_PRINT_SCREEN));
     } else {
         reason = SystemErrorText(error);
         if (reason.empty()) reason.append("(").append(std::to_string(error)).append(")");
     }
-    const std::string format = LoadText(textId);
+    const std::string format = AppString(textId);
     const std::string name = NameOf(key), keptName = NameOf(kept);
     char text[1024] = {};
     std::snprintf(text, sizeof text, format.c_str(), name.c_str(), reason.c_str(), keptName.c_str());

@@ -23,17 +23,11 @@ void PlaceInBand(HWND window, bool topMost) {
     SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
-std::string StringText(int id) {
-    char text[ImageSaver::kMessageSize] = {};
-    const int length = LoadStringA(AppInstance(), static_cast<UINT>(id), text, sizeof text);
-    return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
-}
-
 }  // namespace
 
 bool CaptureApp::TellIfNothingSelected() {
     if (!screenView.selection.bounds().empty()) return false;
-    widgets.showNotice(StringText(IDS_NO_SELECTION));
+    widgets.showNotice(AppString(IDS_NO_SELECTION));
     screenView.invalidateOverlays();
     return true;
 }
@@ -103,9 +97,9 @@ void CaptureApp::CopyCommand(bool reduced) {
         failed = !image || !CopyImageToClipboard(*image, reduced);
     }
     if (failed) {
-        ShowMessage(StringText(kTextSaveFailed).c_str());
+        ShowMessage(AppString(kTextSaveFailed).c_str());
     } else {
-        widgets.showNotice(StringText(reduced ? IDS_COPIED_REDUCED : IDS_COPIED));
+        widgets.showNotice(AppString(reduced ? IDS_COPIED_REDUCED : IDS_COPIED));
         screenView.invalidateOverlays();
         SignalFixedCapture();
     }
@@ -116,9 +110,9 @@ void CaptureApp::CopyCommand(bool reduced) {
 void CaptureApp::OpenLastImageCommand() {
     std::string message;
     if (!imageSaver.hasSavedImage()) {
-        message = StringText(IDS_NO_SAVED_IMAGE);
+        message = AppString(IDS_NO_SAVED_IMAGE);
     } else if (const unsigned long reason = imageSaver.openLastImage()) {
-        message = StringText(IDS_OPEN_FAILED) + "\n" + FileFailureLine(imageSaver.fullPath(), reason);
+        message = AppString(IDS_OPEN_FAILED) + "\n" + FileFailureLine(imageSaver.fullPath(), reason);
     }
     if (message.empty()) return;
     PlaceInBand(window, false);

@@ -133,9 +133,7 @@ void CaptureApp::OnSetFocus(WPARAM) {
     std::string notice;
     if (firstRun) {
         firstRun = false;
-        char text[512] = {};
-        LoadStringA(AppInstance(), IDS_FIRST_RUN, text, sizeof text);
-        notice = text;
+        notice = AppString(IDS_FIRST_RUN);
     }
     // One box at start, whatever there is to tell.
     if (!captureKeyNotice_.empty()) {

@@ -11,12 +11,6 @@
 namespace zel {
 namespace {
 
-std::string LoadText(int id) {
-    char text[ImageSaver::kMessageSize];
-    const int length = LoadStringA(AppInstance(), static_cast<UINT>(id), text, sizeof text);
-    return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
-}
-
 bool EnterFolder(const char* folder) { return SetCurrentDirectoryA(folder) != FALSE; }
 
 // Any entry of the name, also one that cannot be opened.
@@ -26,7 +20,7 @@ bool EntryExists(const char* path) { return GetFileAttributesA(path) != INVALID_
 
 bool ImageSaver::bind(Settings& settings) {
     if (!services.enterFolder) services.enterFolder = EnterFolder;
-    if (!services.loadString) services.loadString = LoadText;
+    if (!services.loadString) services.loadString = AppString;
     services.fileExists = EntryExists;
     return bind(settings, AppModuleDirectory());
 }

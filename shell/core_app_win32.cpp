@@ -224,4 +224,10 @@ HINSTANCE AppInstance() { return theApp ? theApp->instance : nullptr; }
 HWND AppWindow() { return theApp ? theApp->window : nullptr; }
 const char* AppModuleDirectory() { return theApp ? theApp->moduleDirectory : ""; }
 
+std::string AppString(int id) {
+    char text[1024];
+    const int length = LoadStringA(AppInstance(), static_cast<UINT>(id), text, sizeof text);
+    return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+}
+
 }  // namespace zel

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "shell/gdi_owner_win32.h"
 #include "shell/window_base_win32.h"
@@ -150,5 +151,7 @@ extern CoreApp* theApp;
 HINSTANCE AppInstance();
 HWND AppWindow();
 const char* AppModuleDirectory();
+// A string of the program's string table (empty when it has none of that id).
+std::string AppString(int id);
 
 }  // namespace zel
