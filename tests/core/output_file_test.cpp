@@ -51,11 +51,15 @@ TEST_F(ImageFileTest, CommittedBytesTakeTheNameAndReplaceAnOldFile) {
     EXPECT_TRUE(OnlyTargetLeft());
 }
 
-TEST_F(ImageFileTest, AFailedWriteKeepsTheImageItWouldHaveOverwritten) {
-    struct Row { const char* name; bool commitCalled; };
-    for (const Row& row : {Row{"encoder gave up", true}, Row{"never committed", false}}) {
+// A failed write leaves the name as it was: the image it would have overwritten, or nothing.
+TEST_F(ImageFileTest, AFailedWriteLeavesTheNameAsItWas) {
+    struct Row { const char* name; const char* before; bool commitCalled; };
+    for (const Row& row : {Row{"encoder gave up over an image", "old image", true},
+                           Row{"never committed over an image", "old image", false},
+                           Row{"encoder gave up on a new name", nullptr, true}}) {
         SCOPED_TRACE(row.name);
-        Put("old image");
+        fs::remove(target);
+        if (row.before) Put(row.before);
         {
             ImageFile file(target.c_str());
             ASSERT_TRUE(file.write("half", 4));
@@ -63,19 +67,13 @@ TEST_F(ImageFileTest, AFailedWriteKeepsTheImageItWouldHaveOverwritten) {
                 EXPECT_FALSE(file.commit(false));
             }
         }
-        EXPECT_EQ(Read(target), "old image");
-        EXPECT_TRUE(OnlyTargetLeft());
+        if (row.before) {
+            EXPECT_EQ(Read(target), row.before);
+            EXPECT_TRUE(OnlyTargetLeft());
+        } else {
+            EXPECT_TRUE(fs::is_empty(dir));
+        }
     }
-}
-
-TEST_F(ImageFileTest, AFailedWriteOfANewNameLeavesNothing) {
-    {
-        ImageFile file(target.c_str());
-        ASSERT_TRUE(file.write("half", 4));
-        EXPECT_FALSE(file.commit(false));
-    }
-    EXPECT_FALSE(fs::exists(target));
-    EXPECT_TRUE(fs::is_empty(dir));
 }
 
 // Waiting for the disk protects what a crash could take: an image being replaced. A new name
