@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "output/deflate_parts.h"
+#include "output/helpers.h"
 #include "output/image_file.h"
 #include "output/image_writer.h"
 
@@ -50,14 +52,14 @@ constexpr double kTextureBand = 0.12;
 // trial instead (see PlanByTrial).
 constexpr double kCoarseBand = 0.7;  // below: level 4, otherwise 5
 constexpr int kGrainChain = 2;  // match tries per position at level 4
-// libdeflate levels of screenshots (above 7 the time passes libpng's at level 6 for 1-2% less)
-// and of palette images (a third of the bytes; at 9 the deeper search through the runs of flat
-// text screens took up to 1.4x the 24-bit encode's time, and was as often larger as smaller);
-// images with at least kPhotoImage photo rows go through zlib.
-constexpr int kLevelUi = 7;
+// libdeflate levels of screenshots (split four ways, see PartsFor: at 9 the time passes libpng's at
+// level 6 for 0.2 % less) and of palette images (a third of the bytes; at 9 the deeper search
+// through the runs of flat text screens took up to 1.4x the 24-bit encode's time, and was as often
+// larger as smaller); images with at least kPhotoImage photo rows go through zlib.
+constexpr int kLevelUi = 8;
 constexpr int kLevel8 = 8;
 constexpr int kLevel8Gradient = 10;
-// Share of palette indices repeating the one on their left in gradient images (see IndexLevel);
+// Share of palette indices repeating the one on their left in gradient images (see PlanIndices);
 // below, grainy photos, deflated at kLevel8Photo.
 constexpr double kGradientIndex[2] = {0.7, 0.9};
 constexpr int kLevel8Photo = 7;
@@ -648,13 +650,29 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, RowFilter& filter,
     return best;
 }
 
-// The libdeflate level of palette rows. Smooth gradients (indices that change every few pixels
-// along long ramps) deflate 10-15% smaller with near-optimal parsing, and there its time stays under
-// that of the 24-bit encode, which the gradients slow down as much. Grainy photos repeat only short
-// runs, which the lazy search of level 7 finds as well as the deeper ones, in half their time
-// (within 0.3%, often smaller). Flat screenshots stay at the level asked.
-int IndexLevel(const Image& image, const PngSettings& s) {
-    if (image.bitCount() != 8 || s.filter != PngFilter::kAuto) return s.level;
+// Parts deflated side by side (see DeflateInParts): one per thread where each gets at least
+// kPartBytes; below, the matches a part cannot reach back for cost more than the time gained.
+constexpr std::size_t kPartBytes = std::size_t(128) << 10;
+int PartsFor(std::size_t size) {
+    return size >= (kHelpers + 1) * kPartBytes ? kHelpers + 1 : 1;
+}
+
+// How palette rows are deflated. Smooth gradients (indices that change every few pixels along long
+// ramps) deflate 10-15% smaller with near-optimal parsing, and there its time stays under that of
+// the 24-bit encode, which the gradients slow down as much. Grainy photos repeat only short runs,
+// which the lazy search of level 7 finds as well as the deeper ones, in half their time (within
+// 0.3%, often smaller). Flat screenshots stay at the level asked, but for those split four ways
+// (see PartsFor): there near-optimal parsing finds 4-9 % smaller matches through their text, and
+// its time, a quarter on each thread, stays within the 24-bit encode's. On one thread it took 2-4x
+// that on small windows, whose runs slow its match finder down.
+struct IndexPlan {
+    int level;
+    bool flat;  // a flat screen: its palette order is tried (see FirstSeenOrderIsSmaller)
+};
+constexpr int kLevel8Split = 10;
+
+IndexPlan PlanIndices(const Image& image, const PngSettings& s, int parts) {
+    if (image.bitCount() != 8 || s.filter != PngFilter::kAuto) return {s.level, false};
     std::size_t same = 0, all = 0;
     for (int y = 0; y < image.height(); y += kSampleStep) {
         const std::uint8_t* row = image.row(y);
@@ -662,20 +680,23 @@ int IndexLevel(const Image& image, const PngSettings& s) {
         all += std::size_t(image.width() - 1);
     }
     const double share = all ? double(same) / double(all) : 1;
-    if (share < kGradientIndex[0]) return std::min(s.level, kLevel8Photo);
-    return share < kGradientIndex[1] ? std::max(s.level, kLevel8Gradient) : s.level;
+    if (share < kGradientIndex[0]) return {std::min(s.level, kLevel8Photo), false};
+    if (share < kGradientIndex[1]) return {std::max(s.level, kLevel8Gradient), false};
+    return {parts > kHelpers ? std::max(s.level, kLevel8Split) : s.level, true};
 }
 
 // Palette order of flat screens. libdeflate's choice of where its blocks end looks at the literal
 // bytes themselves, so the same indices under another numbering can deflate 1-2 % smaller or larger
 // (the quantiser's order, most used first, is not always the better one), and no rule found tells
 // which beforehand. Two numberings, the most used first and in order of first appearance, are
-// tried on an eighth of the rows (every eighth band of kOrderBand rows) at libdeflate level 2, a
-// quarter of the time of one such pass over the whole image; that ranked them as the whole image at
-// the real level does on all but one of 15 flat screens (there 0.1 % larger).
+// tried on an eighth of the rows (every eighth band of kOrderBand rows) at libdeflate level 4, a
+// third of the time of one such pass over the whole image. On 16 of 19 screens that picked the
+// smaller order at the real level; of the others, two came out 0.1 % larger, a terminal with
+// Japanese text 1.8 %. At level 2 a window came out 2.9 % larger, and near-optimal parsing of the
+// sample, which ranks as the whole image does, took a quarter of the deflate's time.
 constexpr int kOrderBand = 32;
 constexpr int kOrderEvery = 8;
-constexpr int kOrderLevel = 2;
+constexpr int kOrderLevel = 4;
 
 // map: the new number of each index in order of first appearance; indices beyond the palette keep
 // theirs, palette colours no pixel uses come last.
@@ -763,13 +784,14 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
         whole = !plan.zlibBands;
     }
     if (whole) {
-        const int level = IndexLevel(image, settings);
-        // Flat screens (deflated at the level asked) may go out renumbered (see FirstSeenOrderIsSmaller).
+        const int parts = settings.parts > 0 ? settings.parts : PartsFor(filteredSize);
+        const IndexPlan indices = PlanIndices(image, settings, parts);
+        // Flat screens may go out renumbered (see FirstSeenOrderIsSmaller).
         std::uint8_t map[256];
         bool renumber = false;
         if (bits == 8 && indexBits == 8) {
             if (settings.order == PngOrder::kFirstSeen) FirstSeenOrder(image, map), renumber = true;
-            else if (settings.order == PngOrder::kTrial && settings.filter == PngFilter::kAuto && level == settings.level)
+            else if (settings.order == PngOrder::kTrial && indices.flat)
                 renumber = FirstSeenOrderIsSmaller(image, filter, rgbRows.data(), map);
         }
         const std::uint8_t* indexMap = renumber ? map : nullptr;
@@ -777,15 +799,10 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
         // compressed size is touched, so the pages beyond it are never even mapped.
         auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(filteredSize);
         if (!FilterImage(image, chosen, filter, rgbRows.data(), indexBits, filtered.get(), indexMap)) return file.commit(false);
-        libdeflate_compressor* c = libdeflate_alloc_compressor(std::clamp(level, 0, 12));
-        if (!c) return file.commit(false);
-        const std::size_t bound = libdeflate_zlib_compress_bound(c, filteredSize);
-        auto stream = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
-        const std::size_t n = libdeflate_zlib_compress(c, filtered.get(), filteredSize, stream.get(), bound);
-        libdeflate_free_compressor(c);
-        if (n == 0) return file.commit(false);
+        const std::vector<std::uint8_t> stream = DeflateInParts(filtered.get(), filteredSize, rowBytes + 1, indices.level, parts);
+        if (stream.empty()) return file.commit(false);
         filtered.reset();
-        const PngJob job{&image, &chosen, nullptr, nullptr, nullptr, nullptr, nullptr, stream.get(), n, indexBits, indexMap};
+        const PngJob job{&image, &chosen, nullptr, nullptr, nullptr, nullptr, nullptr, stream.data(), stream.size(), indexBits, indexMap};
         return file.commit(Encode(file.get(), job));
     }
     std::vector<std::uint8_t> band((rowBytes + 1) * kBandRows), out(kOutBuffer);
