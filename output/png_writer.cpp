@@ -573,16 +573,28 @@ constexpr int kTrialShare = 12;
 // through zlib band by band. Which one wins depends on the image, not on its kind: on screens of
 // text over plain colour the unfiltered rows repeat exactly and win, on windows Paeth's zeros, on
 // photographs decoded from JPEG the entropy choice, on camera grain zlib's Z_FILTERED.
-PngPlan PlanByTrial(const Image& image, const PngSettings& s, RowFilter& filter, std::uint8_t* rgbRows, bool zlibToo) {
+PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowBytes, bool zlibToo) {
     const int h = image.height();
-    const std::size_t stride = filter.rowBytes() + 1;
+    const std::size_t stride = rowBytes + 1;
     const int chunks = (h + kTrialRows - 1) / kTrialRows;
     const int samples = std::max(1, chunks / kTrialShare);
     if (chunks < 2) return {PngFilter::kAuto, false, 0};
-    const RowSource source(image, rgbRows, 8);
-    std::vector<std::uint8_t> rows(std::size_t(samples) * kTrialRows * stride);
-    // Filters the samples as the settings ask into rows; the rows' count.
-    auto filterSamples = [&](const PngSettings& with, std::vector<int>* flatRows) {
+    // Each candidate on its own thread, with its own filter, rows and compressor.
+    struct Trial {
+        PngFilter filter;
+        bool zlib;
+        std::size_t size = SIZE_MAX;
+    };
+    std::vector<Trial> trials = {{PngFilter::kAuto, false}, {PngFilter::kEntropy, false}, {PngFilter::kNone, false}};
+    if (zlibToo) trials.push_back({PngFilter::kAuto, true});
+    Helpers::shared().runParts(int(trials.size()), [&](int t) {
+        Trial& trial = trials[std::size_t(t)];
+        RowFilter filter(rowBytes, 3);
+        std::vector<std::uint8_t> rgbRows(2 * rowBytes), rows(std::size_t(samples) * kTrialRows * stride);
+        const RowSource source(image, rgbRows.data(), 8);
+        PngSettings with = s;
+        with.filter = trial.filter;
+        std::vector<int> flatRows;
         std::size_t n = 0;
         for (int i = 0; i < samples; ++i) {
             const int y0 = int((std::int64_t(i) * 2 + 1) * chunks / (2 * samples)) * kTrialRows;
@@ -594,59 +606,55 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, RowFilter& filter,
                 flat += FilterRow(filter, with, false, row, prev, rows.data() + n * stride) == RowKind::kFlat;
                 prev = row;
             }
-            if (flatRows) flatRows->push_back(flat);
+            flatRows.push_back(flat);
         }
-        return n;
-    };
-    libdeflate_compressor* ld = libdeflate_alloc_compressor(std::clamp(s.level, 1, 12));
-    if (!ld) return {PngFilter::kAuto, false, 0};
-    std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(ld, rows.size()));
-    const PngFilter candidates[] = {PngFilter::kAuto, PngFilter::kEntropy, PngFilter::kNone};
+        if (!trial.zlib) {
+            libdeflate_compressor* ld = libdeflate_alloc_compressor(std::clamp(s.level, 1, 12));
+            if (!ld) return;
+            std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(ld, n * stride));
+            const std::size_t size = libdeflate_deflate_compress(ld, rows.data(), n * stride, out.data(), out.size());
+            libdeflate_free_compressor(ld);
+            if (size) trial.size = size;
+            return;
+        }
+        // zlib as DeflateBands runs it, one stream over the samples.
+        std::vector<std::uint8_t> out(compressBound(uLong(n * stride)));
+        z_stream z{};
+        if (deflateInit2(&z, std::clamp(s.level, 1, 9), Z_DEFLATED, 15, s.memLevel, Z_DEFAULT_STRATEGY) != Z_OK) return;
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        int strategy = Z_DEFAULT_STRATEGY, level = std::clamp(s.level, 1, 9);
+        std::size_t row = 0;
+        bool ok = true;
+        for (int i = 0; i < samples && ok; ++i) {
+            const int count = i + 1 < samples ? kTrialRows : int(n - row);
+            double texture = 0;
+            std::size_t small = 0;
+            for (int r = 0; r < count; ++r) {
+                const std::uint8_t* f = rows.data() + (row + std::size_t(r)) * stride;
+                texture += filter.texture(f + 1);
+                small += filter.smallResidues(f + 1);
+            }
+            const BandParams want = ChooseBandParams(s, count, flatRows[std::size_t(i)], texture, small, stride - 1, std::clamp(s.level, 1, 9));
+            if (want.strategy != strategy || want.level != level) {
+                ok = deflateParams(&z, want.level, want.strategy) == Z_OK;
+                TuneGrain(z, want.level);
+                strategy = want.strategy, level = want.level;
+            }
+            z.next_in = rows.data() + row * stride;
+            z.avail_in = uInt(std::size_t(count) * stride);
+            ok = ok && deflate(&z, Z_NO_FLUSH) == Z_OK && z.avail_in == 0;
+            row += std::size_t(count);
+        }
+        ok = ok && deflate(&z, Z_FINISH) == Z_STREAM_END;
+        if (ok) trial.size = out.size() - z.avail_out;
+        deflateEnd(&z);
+    });
+    // The first of the smallest, in the candidates' order.
     PngPlan best{PngFilter::kAuto, false, 0};
     std::size_t bestSize = SIZE_MAX;
-    for (PngFilter f : candidates) {
-        PngSettings with = s;
-        with.filter = f;
-        const std::size_t n = filterSamples(with, nullptr);
-        const std::size_t size = libdeflate_deflate_compress(ld, rows.data(), n * stride, out.data(), out.size());
-        if (size && size < bestSize) bestSize = size, best = {f, false, 0};
-    }
-    libdeflate_free_compressor(ld);
-    if (!zlibToo) return best;
-    // zlib as DeflateBands runs it, one stream over the samples.
-    std::vector<int> flatRows;
-    const std::size_t n = filterSamples(s, &flatRows);
-    z_stream z{};
-    if (deflateInit2(&z, std::clamp(s.level, 1, 9), Z_DEFLATED, 15, s.memLevel, Z_DEFAULT_STRATEGY) != Z_OK) return best;
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
-    int strategy = Z_DEFAULT_STRATEGY, level = std::clamp(s.level, 1, 9);
-    std::size_t row = 0;
-    bool ok = true;
-    for (int i = 0; i < samples && ok; ++i) {
-        const int count = i + 1 < samples ? kTrialRows : int(n - row);
-        double texture = 0;
-        std::size_t small = 0;
-        for (int r = 0; r < count; ++r) {
-            const std::uint8_t* f = rows.data() + (row + std::size_t(r)) * stride;
-            texture += filter.texture(f + 1);
-            small += filter.smallResidues(f + 1);
-        }
-        const BandParams want = ChooseBandParams(s, count, flatRows[std::size_t(i)], texture, small, stride - 1, std::clamp(s.level, 1, 9));
-        if (want.strategy != strategy || want.level != level) {
-            ok = deflateParams(&z, want.level, want.strategy) == Z_OK;
-            TuneGrain(z, want.level);
-            strategy = want.strategy, level = want.level;
-        }
-        z.next_in = rows.data() + row * stride;
-        z.avail_in = uInt(std::size_t(count) * stride);
-        ok = ok && deflate(&z, Z_NO_FLUSH) == Z_OK && z.avail_in == 0;
-        row += std::size_t(count);
-    }
-    ok = ok && deflate(&z, Z_FINISH) == Z_STREAM_END;
-    const std::size_t size = out.size() - z.avail_out;
-    deflateEnd(&z);
-    if (ok && size < bestSize) best = {PngFilter::kAuto, true, 0};
+    for (const Trial& t : trials)
+        if (t.size < bestSize) bestSize = t.size, best = {t.filter, t.zlib, 0};
     return best;
 }
 
@@ -778,7 +786,7 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
         const RowCensus census = TakeCensus(image, filter, rgbRows.data());
         const PngPlan plan = census.changing <= kEmptyShare
                                  ? PngPlan{PngFilter::kNone, true, kLevelEmpty}
-                                 : PlanByTrial(image, settings, filter, rgbRows.data(), census.photoRows >= settings.photoShare);
+                                 : PlanByTrial(image, settings, rowBytes, census.photoRows >= settings.photoShare);
         chosen.filter = plan.filter;
         if (plan.level) chosen.level = plan.level;
         whole = !plan.zlibBands;
