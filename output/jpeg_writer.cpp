@@ -7,12 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -22,6 +19,7 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
+#include "output/helpers.h"
 #include "output/image_file.h"
 #include "output/image_writer.h"
 
@@ -436,72 +434,6 @@ void SetUp(jpeg_compress_struct& cinfo, int width, int height, int quality) {
 // Blocks a stripe is worth at least: a quarter of a 1080p screen's. Under Wine, waking a parked
 // thread and starting a compressor cost about as much as taking a few thousand blocks.
 constexpr long kStripeBlocks = 8192;
-
-constexpr int kHelpers = 3;  // threads besides the caller's
-
-// Threads for the parts of an encode that can run side by side, started at the first encode and
-// then kept, parked: under Wine starting and ending three threads took 1.5 ms, as long as a
-// 1080p screen's whole encode. run(job) has up to kHelpers of them call job besides the caller and
-// returns when every call has returned; the job shares its work out itself, so a helper that wakes
-// late finds nothing left. When no thread can be started, or another encode has them, the caller
-// does it all.
-class Helpers {
-public:
-    static Helpers& shared() {
-        static Helpers* helpers = new Helpers;  // never destroyed: the parked threads end with the process
-        return *helpers;
-    }
-    void run(const std::function<void()>& job) {
-        std::unique_lock<std::mutex> mine(inUse_, std::try_to_lock);
-        if (mine.owns_lock()) start();
-        if (!mine.owns_lock() || threads_ == 0) {
-            job();
-            return;
-        }
-        {
-            std::lock_guard<std::mutex> l(m_);
-            job_ = &job, wanted_ = threads_, taken_ = 0, ++generation_;
-        }
-        wake_.notify_all();
-        job();
-        std::unique_lock<std::mutex> l(m_);
-        wanted_ = taken_;  // those not awake yet keep sleeping
-        done_.wait(l, [&] { return running_ == 0; });
-        job_ = nullptr;
-    }
-
-private:
-    void start() {
-        if (threads_ == kHelpers || failed_) return;
-        try {
-            for (; threads_ < kHelpers; ++threads_) std::thread([this] { park(); }).detach();
-        } catch (const std::system_error&) {
-            failed_ = true;
-        }
-    }
-    void park() {
-        std::unique_lock<std::mutex> l(m_);
-        unsigned seen = generation_;
-        for (;;) {
-            wake_.wait(l, [&] { return generation_ != seen && taken_ < wanted_; });
-            seen = generation_;
-            ++taken_, ++running_;
-            const std::function<void()>* job = job_;
-            l.unlock();
-            (*job)();
-            l.lock();
-            if (--running_ == 0) done_.notify_all();
-        }
-    }
-    std::mutex inUse_;  // held by the encode whose job the helpers run
-    std::mutex m_;
-    std::condition_variable wake_, done_;
-    const std::function<void()>* job_ = nullptr;
-    unsigned generation_ = 0;
-    int wanted_ = 0, taken_ = 0, running_ = 0;
-    int threads_ = 0;
-    bool failed_ = false;
-};
 
 // The store of the last picture small enough for one thread, kept for the next such picture: under
 // Wine the first touch of a fresh allocation's pages cost a tenth of a 900 x 640 window's encode,
@@ -1347,12 +1279,9 @@ bool WorthHelpers(const Capture& c) {
     return blocks >= 2 * kStripeBlocks;
 }
 void RunParts(const Capture& c, int n, const std::function<void(int)>& part) {
-    std::atomic<int> next{0};
-    const std::function<void()> job = [&] {
-        for (int i; (i = next.fetch_add(1)) < n;) part(i);
-    };
-    if (WorthHelpers(c)) Helpers::shared().run(job);
-    else job();
+    if (WorthHelpers(c)) Helpers::shared().runParts(n, part);
+    else
+        for (int i = 0; i < n; ++i) part(i);
 }
 
 // The bytes a scan's table costs in the file, with the scan's header.

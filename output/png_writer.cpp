@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "output/deflate_parts.h"
+#include "output/helpers.h"
 #include "output/image_file.h"
 #include "output/image_writer.h"
 
@@ -50,14 +52,14 @@ constexpr double kTextureBand = 0.12;
 // trial instead (see PlanByTrial).
 constexpr double kCoarseBand = 0.7;  // below: level 4, otherwise 5
 constexpr int kGrainChain = 2;  // match tries per position at level 4
-// libdeflate levels of screenshots (above 7 the time passes libpng's at level 6 for 1-2% less)
-// and of palette images (a third of the bytes; at 9 the deeper search through the runs of flat
-// text screens took up to 1.4x the 24-bit encode's time, and was as often larger as smaller);
-// images with at least kPhotoImage photo rows go through zlib.
-constexpr int kLevelUi = 7;
+// libdeflate levels of screenshots (split four ways, see PartsFor: at 9 the time passes libpng's at
+// level 6 for 0.2 % less) and of palette images (a third of the bytes; at 9 the deeper search
+// through the runs of flat text screens took up to 1.4x the 24-bit encode's time, and was as often
+// larger as smaller); images with at least kPhotoImage photo rows go through zlib.
+constexpr int kLevelUi = 8;
 constexpr int kLevel8 = 8;
 constexpr int kLevel8Gradient = 10;
-// Share of palette indices repeating the one on their left in gradient images (see IndexLevel);
+// Share of palette indices repeating the one on their left in gradient images (see PlanIndices);
 // below, grainy photos, deflated at kLevel8Photo.
 constexpr double kGradientIndex[2] = {0.7, 0.9};
 constexpr int kLevel8Photo = 7;
@@ -571,16 +573,28 @@ constexpr int kTrialShare = 12;
 // through zlib band by band. Which one wins depends on the image, not on its kind: on screens of
 // text over plain colour the unfiltered rows repeat exactly and win, on windows Paeth's zeros, on
 // photographs decoded from JPEG the entropy choice, on camera grain zlib's Z_FILTERED.
-PngPlan PlanByTrial(const Image& image, const PngSettings& s, RowFilter& filter, std::uint8_t* rgbRows, bool zlibToo) {
+PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowBytes, bool zlibToo) {
     const int h = image.height();
-    const std::size_t stride = filter.rowBytes() + 1;
+    const std::size_t stride = rowBytes + 1;
     const int chunks = (h + kTrialRows - 1) / kTrialRows;
     const int samples = std::max(1, chunks / kTrialShare);
     if (chunks < 2) return {PngFilter::kAuto, false, 0};
-    const RowSource source(image, rgbRows, 8);
-    std::vector<std::uint8_t> rows(std::size_t(samples) * kTrialRows * stride);
-    // Filters the samples as the settings ask into rows; the rows' count.
-    auto filterSamples = [&](const PngSettings& with, std::vector<int>* flatRows) {
+    // Each candidate on its own thread, with its own filter, rows and compressor.
+    struct Trial {
+        PngFilter filter;
+        bool zlib;
+        std::size_t size = SIZE_MAX;
+    };
+    std::vector<Trial> trials = {{PngFilter::kAuto, false}, {PngFilter::kEntropy, false}, {PngFilter::kNone, false}};
+    if (zlibToo) trials.push_back({PngFilter::kAuto, true});
+    Helpers::shared().runParts(int(trials.size()), [&](int t) {
+        Trial& trial = trials[std::size_t(t)];
+        RowFilter filter(rowBytes, 3);
+        std::vector<std::uint8_t> rgbRows(2 * rowBytes), rows(std::size_t(samples) * kTrialRows * stride);
+        const RowSource source(image, rgbRows.data(), 8);
+        PngSettings with = s;
+        with.filter = trial.filter;
+        std::vector<int> flatRows;
         std::size_t n = 0;
         for (int i = 0; i < samples; ++i) {
             const int y0 = int((std::int64_t(i) * 2 + 1) * chunks / (2 * samples)) * kTrialRows;
@@ -592,69 +606,81 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, RowFilter& filter,
                 flat += FilterRow(filter, with, false, row, prev, rows.data() + n * stride) == RowKind::kFlat;
                 prev = row;
             }
-            if (flatRows) flatRows->push_back(flat);
+            flatRows.push_back(flat);
         }
-        return n;
-    };
-    libdeflate_compressor* ld = libdeflate_alloc_compressor(std::clamp(s.level, 1, 12));
-    if (!ld) return {PngFilter::kAuto, false, 0};
-    std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(ld, rows.size()));
-    const PngFilter candidates[] = {PngFilter::kAuto, PngFilter::kEntropy, PngFilter::kNone};
+        if (!trial.zlib) {
+            libdeflate_compressor* ld = libdeflate_alloc_compressor(std::clamp(s.level, 1, 12));
+            if (!ld) return;
+            std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(ld, n * stride));
+            const std::size_t size = libdeflate_deflate_compress(ld, rows.data(), n * stride, out.data(), out.size());
+            libdeflate_free_compressor(ld);
+            if (size) trial.size = size;
+            return;
+        }
+        // zlib as DeflateBands runs it, one stream over the samples.
+        std::vector<std::uint8_t> out(compressBound(uLong(n * stride)));
+        z_stream z{};
+        if (deflateInit2(&z, std::clamp(s.level, 1, 9), Z_DEFLATED, 15, s.memLevel, Z_DEFAULT_STRATEGY) != Z_OK) return;
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        int strategy = Z_DEFAULT_STRATEGY, level = std::clamp(s.level, 1, 9);
+        std::size_t row = 0;
+        bool ok = true;
+        for (int i = 0; i < samples && ok; ++i) {
+            const int count = i + 1 < samples ? kTrialRows : int(n - row);
+            double texture = 0;
+            std::size_t small = 0;
+            for (int r = 0; r < count; ++r) {
+                const std::uint8_t* f = rows.data() + (row + std::size_t(r)) * stride;
+                texture += filter.texture(f + 1);
+                small += filter.smallResidues(f + 1);
+            }
+            const BandParams want = ChooseBandParams(s, count, flatRows[std::size_t(i)], texture, small, stride - 1, std::clamp(s.level, 1, 9));
+            if (want.strategy != strategy || want.level != level) {
+                ok = deflateParams(&z, want.level, want.strategy) == Z_OK;
+                TuneGrain(z, want.level);
+                strategy = want.strategy, level = want.level;
+            }
+            z.next_in = rows.data() + row * stride;
+            z.avail_in = uInt(std::size_t(count) * stride);
+            ok = ok && deflate(&z, Z_NO_FLUSH) == Z_OK && z.avail_in == 0;
+            row += std::size_t(count);
+        }
+        ok = ok && deflate(&z, Z_FINISH) == Z_STREAM_END;
+        if (ok) trial.size = out.size() - z.avail_out;
+        deflateEnd(&z);
+    });
+    // The first of the smallest, in the candidates' order.
     PngPlan best{PngFilter::kAuto, false, 0};
     std::size_t bestSize = SIZE_MAX;
-    for (PngFilter f : candidates) {
-        PngSettings with = s;
-        with.filter = f;
-        const std::size_t n = filterSamples(with, nullptr);
-        const std::size_t size = libdeflate_deflate_compress(ld, rows.data(), n * stride, out.data(), out.size());
-        if (size && size < bestSize) bestSize = size, best = {f, false, 0};
-    }
-    libdeflate_free_compressor(ld);
-    if (!zlibToo) return best;
-    // zlib as DeflateBands runs it, one stream over the samples.
-    std::vector<int> flatRows;
-    const std::size_t n = filterSamples(s, &flatRows);
-    z_stream z{};
-    if (deflateInit2(&z, std::clamp(s.level, 1, 9), Z_DEFLATED, 15, s.memLevel, Z_DEFAULT_STRATEGY) != Z_OK) return best;
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
-    int strategy = Z_DEFAULT_STRATEGY, level = std::clamp(s.level, 1, 9);
-    std::size_t row = 0;
-    bool ok = true;
-    for (int i = 0; i < samples && ok; ++i) {
-        const int count = i + 1 < samples ? kTrialRows : int(n - row);
-        double texture = 0;
-        std::size_t small = 0;
-        for (int r = 0; r < count; ++r) {
-            const std::uint8_t* f = rows.data() + (row + std::size_t(r)) * stride;
-            texture += filter.texture(f + 1);
-            small += filter.smallResidues(f + 1);
-        }
-        const BandParams want = ChooseBandParams(s, count, flatRows[std::size_t(i)], texture, small, stride - 1, std::clamp(s.level, 1, 9));
-        if (want.strategy != strategy || want.level != level) {
-            ok = deflateParams(&z, want.level, want.strategy) == Z_OK;
-            TuneGrain(z, want.level);
-            strategy = want.strategy, level = want.level;
-        }
-        z.next_in = rows.data() + row * stride;
-        z.avail_in = uInt(std::size_t(count) * stride);
-        ok = ok && deflate(&z, Z_NO_FLUSH) == Z_OK && z.avail_in == 0;
-        row += std::size_t(count);
-    }
-    ok = ok && deflate(&z, Z_FINISH) == Z_STREAM_END;
-    const std::size_t size = out.size() - z.avail_out;
-    deflateEnd(&z);
-    if (ok && size < bestSize) best = {PngFilter::kAuto, true, 0};
+    for (const Trial& t : trials)
+        if (t.size < bestSize) bestSize = t.size, best = {t.filter, t.zlib, 0};
     return best;
 }
 
-// The libdeflate level of palette rows. Smooth gradients (indices that change every few pixels
-// along long ramps) deflate 10-15% smaller with near-optimal parsing, and there its time stays under
-// that of the 24-bit encode, which the gradients slow down as much. Grainy photos repeat only short
-// runs, which the lazy search of level 7 finds as well as the deeper ones, in half their time
-// (within 0.3%, often smaller). Flat screenshots stay at the level asked.
-int IndexLevel(const Image& image, const PngSettings& s) {
-    if (image.bitCount() != 8 || s.filter != PngFilter::kAuto) return s.level;
+// Parts deflated side by side (see DeflateInParts): one per thread where each gets at least
+// kPartBytes; below, the matches a part cannot reach back for cost more than the time gained.
+constexpr std::size_t kPartBytes = std::size_t(128) << 10;
+int PartsFor(std::size_t size) {
+    return size >= (kHelpers + 1) * kPartBytes ? kHelpers + 1 : 1;
+}
+
+// How palette rows are deflated. Smooth gradients (indices that change every few pixels along long
+// ramps) deflate 10-15% smaller with near-optimal parsing, and there its time stays under that of
+// the 24-bit encode, which the gradients slow down as much. Grainy photos repeat only short runs,
+// which the lazy search of level 7 finds as well as the deeper ones, in half their time (within
+// 0.3%, often smaller). Flat screenshots stay at the level asked, but for those split four ways
+// (see PartsFor): there near-optimal parsing finds 4-9 % smaller matches through their text, and
+// its time, a quarter on each thread, stays within the 24-bit encode's. On one thread it took 2-4x
+// that on small windows, whose runs slow its match finder down.
+struct IndexPlan {
+    int level;
+    bool flat;  // a flat screen: its palette order is tried (see FirstSeenOrderIsSmaller)
+};
+constexpr int kLevel8Split = 10;
+
+IndexPlan PlanIndices(const Image& image, const PngSettings& s, int parts) {
+    if (image.bitCount() != 8 || s.filter != PngFilter::kAuto) return {s.level, false};
     std::size_t same = 0, all = 0;
     for (int y = 0; y < image.height(); y += kSampleStep) {
         const std::uint8_t* row = image.row(y);
@@ -662,20 +688,23 @@ int IndexLevel(const Image& image, const PngSettings& s) {
         all += std::size_t(image.width() - 1);
     }
     const double share = all ? double(same) / double(all) : 1;
-    if (share < kGradientIndex[0]) return std::min(s.level, kLevel8Photo);
-    return share < kGradientIndex[1] ? std::max(s.level, kLevel8Gradient) : s.level;
+    if (share < kGradientIndex[0]) return {std::min(s.level, kLevel8Photo), false};
+    if (share < kGradientIndex[1]) return {std::max(s.level, kLevel8Gradient), false};
+    return {parts > kHelpers ? std::max(s.level, kLevel8Split) : s.level, true};
 }
 
 // Palette order of flat screens. libdeflate's choice of where its blocks end looks at the literal
 // bytes themselves, so the same indices under another numbering can deflate 1-2 % smaller or larger
 // (the quantiser's order, most used first, is not always the better one), and no rule found tells
 // which beforehand. Two numberings, the most used first and in order of first appearance, are
-// tried on an eighth of the rows (every eighth band of kOrderBand rows) at libdeflate level 2, a
-// quarter of the time of one such pass over the whole image; that ranked them as the whole image at
-// the real level does on all but one of 15 flat screens (there 0.1 % larger).
+// tried on an eighth of the rows (every eighth band of kOrderBand rows) at libdeflate level 4, a
+// third of the time of one such pass over the whole image. On 16 of 19 screens that picked the
+// smaller order at the real level; of the others, two came out 0.1 % larger, a terminal with
+// Japanese text 1.8 %. At level 2 a window came out 2.9 % larger, and near-optimal parsing of the
+// sample, which ranks as the whole image does, took a quarter of the deflate's time.
 constexpr int kOrderBand = 32;
 constexpr int kOrderEvery = 8;
-constexpr int kOrderLevel = 2;
+constexpr int kOrderLevel = 4;
 
 // map: the new number of each index in order of first appearance; indices beyond the palette keep
 // theirs, palette colours no pixel uses come last.
@@ -757,19 +786,20 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
         const RowCensus census = TakeCensus(image, filter, rgbRows.data());
         const PngPlan plan = census.changing <= kEmptyShare
                                  ? PngPlan{PngFilter::kNone, true, kLevelEmpty}
-                                 : PlanByTrial(image, settings, filter, rgbRows.data(), census.photoRows >= settings.photoShare);
+                                 : PlanByTrial(image, settings, rowBytes, census.photoRows >= settings.photoShare);
         chosen.filter = plan.filter;
         if (plan.level) chosen.level = plan.level;
         whole = !plan.zlibBands;
     }
     if (whole) {
-        const int level = IndexLevel(image, settings);
-        // Flat screens (deflated at the level asked) may go out renumbered (see FirstSeenOrderIsSmaller).
+        const int parts = settings.parts > 0 ? settings.parts : PartsFor(filteredSize);
+        const IndexPlan indices = PlanIndices(image, settings, parts);
+        // Flat screens may go out renumbered (see FirstSeenOrderIsSmaller).
         std::uint8_t map[256];
         bool renumber = false;
         if (bits == 8 && indexBits == 8) {
             if (settings.order == PngOrder::kFirstSeen) FirstSeenOrder(image, map), renumber = true;
-            else if (settings.order == PngOrder::kTrial && settings.filter == PngFilter::kAuto && level == settings.level)
+            else if (settings.order == PngOrder::kTrial && indices.flat)
                 renumber = FirstSeenOrderIsSmaller(image, filter, rgbRows.data(), map);
         }
         const std::uint8_t* indexMap = renumber ? map : nullptr;
@@ -777,15 +807,10 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
         // compressed size is touched, so the pages beyond it are never even mapped.
         auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(filteredSize);
         if (!FilterImage(image, chosen, filter, rgbRows.data(), indexBits, filtered.get(), indexMap)) return file.commit(false);
-        libdeflate_compressor* c = libdeflate_alloc_compressor(std::clamp(level, 0, 12));
-        if (!c) return file.commit(false);
-        const std::size_t bound = libdeflate_zlib_compress_bound(c, filteredSize);
-        auto stream = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
-        const std::size_t n = libdeflate_zlib_compress(c, filtered.get(), filteredSize, stream.get(), bound);
-        libdeflate_free_compressor(c);
-        if (n == 0) return file.commit(false);
+        const std::vector<std::uint8_t> stream = DeflateInParts(filtered.get(), filteredSize, rowBytes + 1, indices.level, parts);
+        if (stream.empty()) return file.commit(false);
         filtered.reset();
-        const PngJob job{&image, &chosen, nullptr, nullptr, nullptr, nullptr, nullptr, stream.get(), n, indexBits, indexMap};
+        const PngJob job{&image, &chosen, nullptr, nullptr, nullptr, nullptr, nullptr, stream.data(), stream.size(), indexBits, indexMap};
         return file.commit(Encode(file.get(), job));
     }
     std::vector<std::uint8_t> band((rowBytes + 1) * kBandRows), out(kOutBuffer);

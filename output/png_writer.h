@@ -46,6 +46,7 @@ struct PngSettings {
     PngDeflate deflate;
     double photoShare;  // kAuto: images with this share of photo rows or more go through zlib
     PngOrder order = PngOrder::kTrial;  // one libdeflate call only; zlib's bands keep the image's own
+    int parts = 0;  // libdeflate: parts deflated side by side (see DeflateInParts); 0 by the image's size
 };
 
 PngSettings DefaultPngSettings(int bitCount);

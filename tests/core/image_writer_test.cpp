@@ -426,6 +426,44 @@ TEST_F(ImageWriterTest, PngOfEveryFilterAndDeflatePathDecodesExactly) {
                 }
 }
 
+// Screens large enough to be deflated in parts side by side (a flat palette screen at
+// near-optimal parsing, a 24-bit desktop): the default and every forced split keep every pixel,
+// and the default is the four-way split.
+std::unique_ptr<Image> FlatScreen(int w, int h) {
+    std::vector<std::uint8_t> bgr(std::size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &bgr[(std::size_t(y) * w + x) * 3];
+            const int band = y / 20, row = y % 20, col = (x + band * 3) % 11;
+            const bool ink = row > 4 && row < 15 && (col * 5 + row) % 7 == 0;
+            p[0] = ink ? 0 : std::uint8_t(200 + band), p[1] = ink ? 0 : std::uint8_t(230 - band), p[2] = ink ? 0 : 240;
+        }
+    return Image::FromRows24(w, h, bgr.data(), std::ptrdiff_t(w) * 3);
+}
+
+TEST_F(ImageWriterTest, PngDeflatedInPartsKeepsEveryPixel) {
+    auto flat = FlatScreen(1100, 500);
+    ASSERT_TRUE(flat->to8());
+    ASSERT_GT(flat->paletteSize(), 16);
+    auto desk = Desktop(1100, 200);
+    for (const Image* img : {flat.get(), desk.get()}) {
+        std::vector<std::uint8_t> byDefault, fourWays;
+        for (int parts : {0, 1, 3, 4, 5}) {
+            SCOPED_TRACE("bits " + std::to_string(img->bitCount()) + " parts " + std::to_string(parts));
+            PngSettings s = DefaultPngSettings(img->bitCount());
+            s.parts = parts;
+            const std::string p = path("parts.png");
+            ASSERT_TRUE(WritePngWith(*img, p.c_str(), s));
+            Decoded d;
+            ASSERT_TRUE(DecodePng(p, d));
+            ExpectSamePixels(*img, d);
+            if (parts == 0) byDefault = ReadAll(p);
+            if (parts == 4) fourWays = ReadAll(p);
+        }
+        EXPECT_EQ(byDefault, fourWays);
+    }
+}
+
 // Pictures on which one way of filtering and deflating is plainly the smallest: text glyphs over a
 // plain page (unfiltered rows repeat exactly), window frames over a gradient (the row
 // classification), camera-like grain and smooth shapes with a trace of noise (zlib band by band).

@@ -1,0 +1,133 @@
+#include "output/deflate_parts.h"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "output/helpers.h"
+
+namespace zel {
+namespace {
+
+// A raw deflate stream of its own for each part; every part but the last then has its final
+// block's flag cleared and ends in an empty stored block, which brings the next part to a byte's
+// start. A part's matches reach back only within it, so the joined stream is as valid as each.
+struct Part {
+    std::vector<std::uint8_t> bytes;
+    bool ok = false;
+};
+
+// Where the last block of a raw deflate stream starts and where the stream ends, in bits: zlib's
+// inflate stops at every block's end when asked (Z_BLOCK) and tells the bits it holds unread.
+// Inflating the part is also the check that libdeflate's output reads back.
+bool FindLastBlock(const std::vector<std::uint8_t>& s, std::size_t& lastStart, std::size_t& end) {
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) return false;
+    std::vector<std::uint8_t> sink(1 << 16);
+    z.next_in = const_cast<Bytef*>(s.data());
+    z.avail_in = uInt(s.size());
+    lastStart = 0;
+    bool found = false;
+    for (;;) {
+        z.next_out = sink.data();
+        z.avail_out = uInt(sink.size());
+        const int rc = inflate(&z, Z_BLOCK);
+        if (rc == Z_STREAM_END) break;
+        if (rc != Z_OK) break;
+        if (z.data_type & 128) {
+            const std::size_t at = (s.size() - z.avail_in) * 8 - std::size_t(z.data_type & 63);
+            if (z.data_type & 64) end = at, found = true;  // after the final block
+            else lastStart = at;
+        }
+    }
+    const bool whole = found && z.avail_in == 0;
+    inflateEnd(&z);
+    return whole && (end + 7) / 8 == s.size();
+}
+
+bool EndPart(std::vector<std::uint8_t>& s) {
+    std::size_t lastStart = 0, end = 0;
+    if (!FindLastBlock(s, lastStart, end)) return false;
+    s[lastStart / 8] &= std::uint8_t(~(1u << (lastStart % 8)));
+    // The stored block's three header bits (all zero) fit in the last byte's zero padding when at
+    // least three bits of it are left; otherwise they take one more byte.
+    const std::size_t used = end % 8;
+    if (used == 0 || used > 5) s.push_back(0);
+    const std::uint8_t lengths[] = {0, 0, 0xFF, 0xFF};
+    s.insert(s.end(), lengths, lengths + 4);
+    return true;
+}
+
+// A row that is one byte repeated (a row of one colour, or one filtered to zeros) costs the match
+// finder a small share of a row with content.
+bool IsRun(const std::uint8_t* row, std::size_t n) {
+    return n < 2 || (row[0] == row[n - 1] && std::memcmp(row, row + 1, n - 1) == 0);
+}
+
+// Row boundaries of the parts (parts + 1 of them), with about as much content in each part.
+std::vector<std::size_t> PartRows(const std::uint8_t* data, std::size_t rows, std::size_t stride, int parts) {
+    constexpr std::size_t kRunWeight = 1, kRowWeight = 16;
+    std::vector<std::size_t> weight(rows + 1, 0);
+    for (std::size_t y = 0; y < rows; ++y)
+        weight[y + 1] = weight[y] + (IsRun(data + y * stride + 1, stride - 1) ? kRunWeight : kRowWeight);
+    std::vector<std::size_t> at(std::size_t(parts) + 1, rows);
+    at[0] = 0;
+    for (int k = 1; k < parts; ++k) {
+        const std::size_t want = weight[rows] * std::size_t(k) / std::size_t(parts);
+        at[std::size_t(k)] = std::size_t(std::lower_bound(weight.begin(), weight.end(), want) - weight.begin());
+        at[std::size_t(k)] = std::clamp(at[std::size_t(k)], at[std::size_t(k) - 1] + 1, rows - std::size_t(parts - k));
+    }
+    return at;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> DeflateInParts(const std::uint8_t* data, std::size_t size, std::size_t stride, int level,
+                                         int parts) {
+    const std::size_t rows = stride ? size / stride : 0;
+    parts = int(std::clamp<std::size_t>(std::size_t(std::max(parts, 1)), 1, std::max<std::size_t>(rows, 1)));
+    std::vector<Part> part(std::size_t(parts), Part{});
+    std::atomic<bool> ok{true};
+    try {
+        const std::vector<std::size_t> at = parts > 1 ? PartRows(data, rows, stride, parts) : std::vector<std::size_t>{0, rows};
+        Helpers::shared().runParts(parts, [&](int k) {
+            if (!ok) return;
+            const std::size_t from = at[std::size_t(k)] * stride;
+            const std::size_t to = k + 1 < parts ? at[std::size_t(k) + 1] * stride : size;
+            libdeflate_compressor* c = libdeflate_alloc_compressor(std::clamp(level, 0, 12));
+            if (!c) {
+                ok = false;
+                return;
+            }
+            Part& p = part[std::size_t(k)];
+            try {
+                p.bytes.resize(libdeflate_deflate_compress_bound(c, to - from) + 6);
+                const std::size_t n = libdeflate_deflate_compress(c, data + from, to - from, p.bytes.data(), p.bytes.size());
+                p.bytes.resize(n);
+                p.ok = n > 0 && (k + 1 == parts || EndPart(p.bytes));
+            } catch (const std::bad_alloc&) {
+                p.ok = false;
+            }
+            libdeflate_free_compressor(c);
+            if (!p.ok) ok = false;
+        });
+        if (!ok) return {};
+        std::size_t total = 6;
+        for (const Part& p : part) total += p.bytes.size();
+        std::vector<std::uint8_t> stream;
+        stream.reserve(total);
+        stream.push_back(0x78), stream.push_back(0xDA);  // 32 KB window, the densest level
+        for (const Part& p : part) stream.insert(stream.end(), p.bytes.begin(), p.bytes.end());
+        const std::uint32_t sum = libdeflate_adler32(1, data, size);
+        for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(std::uint8_t(sum >> shift));
+        return stream;
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+}  // namespace zel

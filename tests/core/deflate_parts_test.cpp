@@ -1,0 +1,69 @@
+// The stream of parts deflated side by side must read back as one zlib stream, whatever each
+// part's last block and its last bit happen to be.
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "output/deflate_parts.h"
+
+namespace zel {
+namespace {
+
+std::vector<std::uint8_t> Inflate(const std::vector<std::uint8_t>& stream, std::size_t expected) {
+    std::vector<std::uint8_t> out(expected + 1);
+    uLongf n = uLongf(out.size());
+    if (uncompress(out.data(), &n, stream.data(), uLong(stream.size())) != Z_OK) return {};
+    out.resize(n);
+    return out;
+}
+
+// Rows of a few kinds: text-like repeats, long runs, noise (which libdeflate stores as it is), and
+// short rows, so that the parts end on every bit of a byte and in every kind of block.
+std::vector<std::uint8_t> Rows(int kind, std::size_t stride, std::size_t rows, unsigned seed) {
+    std::vector<std::uint8_t> d(stride * rows);
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        seed = seed * 1103515245 + 12345;
+        const std::size_t x = i % stride, y = i / stride;
+        switch (kind) {
+            case 0: d[i] = std::uint8_t((x * 7 + y / 3) % 11 == 0 ? 30 : 250); break;
+            case 1: d[i] = std::uint8_t(y / 5); break;
+            case 2: d[i] = std::uint8_t(seed >> 16); break;
+            default: d[i] = std::uint8_t((seed >> 16) % 3 == 0 ? seed >> 20 : x); break;
+        }
+    }
+    return d;
+}
+
+TEST(DeflatePartsTest, EveryJoinReadsBackAsTheWholeData) {
+    int cases = 0;
+    for (int kind = 0; kind < 4; ++kind)
+        for (std::size_t stride : {1, 3, 97, 1921})
+            for (std::size_t rows : {1, 2, 5, 64})
+                for (int level : {0, 1, 6, 10})
+                    for (int parts : {1, 2, 3, 4, 7}) {
+                        SCOPED_TRACE("kind " + std::to_string(kind) + " stride " + std::to_string(stride) + " rows " +
+                                     std::to_string(rows) + " level " + std::to_string(level) + " parts " +
+                                     std::to_string(parts));
+                        const std::vector<std::uint8_t> data = Rows(kind, stride, rows, unsigned(stride * 31 + rows));
+                        const std::vector<std::uint8_t> stream =
+                            DeflateInParts(data.data(), data.size(), stride, level, parts);
+                        ASSERT_FALSE(stream.empty());
+                        ASSERT_EQ(Inflate(stream, data.size()), data);
+                        ++cases;
+                    }
+    EXPECT_EQ(cases, 4 * 4 * 4 * 4 * 5);
+}
+
+// Threads take the parts in any order; the bytes must not change with it.
+TEST(DeflatePartsTest, TheSameDataGivesTheSameBytes) {
+    const std::vector<std::uint8_t> data = Rows(3, 1921, 400, 9);
+    const std::vector<std::uint8_t> first = DeflateInParts(data.data(), data.size(), 1921, 6, 4);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(DeflateInParts(data.data(), data.size(), 1921, 6, 4), first);
+}
+
+}  // namespace
+}  // namespace zel
