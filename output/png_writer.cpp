@@ -697,13 +697,14 @@ IndexPlan PlanIndices(const Image& image, const PngSettings& s, int parts) {
 // bytes themselves, so the same indices under another numbering can deflate 1-2 % smaller or larger
 // (the quantiser's order, most used first, is not always the better one), and no rule found tells
 // which beforehand. Two numberings, the most used first and in order of first appearance, are
-// tried on an eighth of the rows (every eighth band of kOrderBand rows) at libdeflate level 4, a
-// third of the time of one such pass over the whole image. On 16 of 19 screens that picked the
-// smaller order at the real level; of the others, two came out 0.1 % larger, a terminal with
-// Japanese text 1.8 %. At level 2 a window came out 2.9 % larger, and near-optimal parsing of the
+// tried side by side on a quarter of the rows (every fourth band of kOrderBand rows) at libdeflate
+// level 4, as long as a third of one such pass over the whole image. On 17 of 19 screens that
+// picked the smaller order at the real level; on the other two the order taken is 0.3 % and 0.2 %
+// larger. An eighth of the rows in bands of 32 picked the larger on three, a terminal with
+// Japanese text by 2.6 %; at level 2 a window came out 2.9 % larger; near-optimal parsing of the
 // sample, which ranks as the whole image does, took a quarter of the deflate's time.
-constexpr int kOrderBand = 32;
-constexpr int kOrderEvery = 8;
+constexpr int kOrderBand = 64;
+constexpr int kOrderEvery = 4;
 constexpr int kOrderLevel = 4;
 
 // map: the new number of each index in order of first appearance; indices beyond the palette keep
@@ -725,16 +726,18 @@ void FirstSeenOrder(const Image& image, std::uint8_t* map) {
 
 // Fills map (see FirstSeenOrder) and returns true when that order deflates the smaller on the
 // sample.
-bool FirstSeenOrderIsSmaller(const Image& image, RowFilter& filter, std::uint8_t* rgbRows, std::uint8_t* map) {
+bool FirstSeenOrderIsSmaller(const Image& image, std::uint8_t* map) {
     const int w = image.width(), h = image.height();
     if (h < 2 * kOrderBand || image.paletteSize() < 2) return false;
     FirstSeenOrder(image, map);
     const std::size_t stride = std::size_t(w) + 1;
-    std::vector<std::uint8_t> rows;
-    rows.reserve(stride * std::size_t(kOrderBand) * std::size_t(h / (kOrderBand * kOrderEvery) + 1));
-    auto sample = [&](const std::uint8_t* indexMap) {
-        const RowSource source(image, rgbRows, 8, indexMap);
-        rows.clear();
+    std::size_t sizes[2] = {0, 0};
+    // Both numberings side by side, each with its own rows and compressor.
+    Helpers::shared().runParts(2, [&](int k) {
+        RowFilter filter(std::size_t(w), 1);
+        std::vector<std::uint8_t> rgbRows(2 * std::size_t(w)), rows;
+        rows.reserve(stride * std::size_t(kOrderBand) * std::size_t(h / (kOrderBand * kOrderEvery) + 1));
+        const RowSource source(image, rgbRows.data(), 8, k ? map : nullptr);
         for (int y0 = kOrderBand; y0 < h; y0 += kOrderBand * kOrderEvery) {
             const std::uint8_t* prev = source.row(y0 - 1);
             for (int y = y0; y < std::min(h, y0 + kOrderBand); ++y) {
@@ -745,16 +748,13 @@ bool FirstSeenOrderIsSmaller(const Image& image, RowFilter& filter, std::uint8_t
                 prev = row;
             }
         }
-    };
-    libdeflate_compressor* c = libdeflate_alloc_compressor(kOrderLevel);
-    if (!c) return false;
-    sample(nullptr);
-    std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(c, rows.size()));
-    const std::size_t mine = libdeflate_deflate_compress(c, rows.data(), rows.size(), out.data(), out.size());
-    sample(map);
-    const std::size_t theirs = libdeflate_deflate_compress(c, rows.data(), rows.size(), out.data(), out.size());
-    libdeflate_free_compressor(c);
-    return mine && theirs && theirs < mine;
+        libdeflate_compressor* c = libdeflate_alloc_compressor(kOrderLevel);
+        if (!c) return;
+        std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(c, rows.size()));
+        sizes[k] = libdeflate_deflate_compress(c, rows.data(), rows.size(), out.data(), out.size());
+        libdeflate_free_compressor(c);
+    });
+    return sizes[0] && sizes[1] && sizes[1] < sizes[0];
 }
 
 }  // namespace
@@ -800,7 +800,7 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
         if (bits == 8 && indexBits == 8) {
             if (settings.order == PngOrder::kFirstSeen) FirstSeenOrder(image, map), renumber = true;
             else if (settings.order == PngOrder::kTrial && indices.flat)
-                renumber = FirstSeenOrderIsSmaller(image, filter, rgbRows.data(), map);
+                renumber = FirstSeenOrderIsSmaller(image, map);
         }
         const std::uint8_t* indexMap = renumber ? map : nullptr;
         // Left uninitialised: the filter writes every byte, and of the stream's bound only the
