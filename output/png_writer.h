@@ -2,10 +2,10 @@
 // filtered and deflated here. For a 24-bit image, trials on evenly spread samples of its own rows
 // pick the smallest of: the row classification (flat UI rows Paeth or None, photo rows the filter
 // of least entropy), the entropy choice on every row, no filter at all (each through libdeflate in
-// one call), and for images with many photo rows the classification deflated band by band with
-// zlib, whose strategy and level follow the content. Nearly empty screens skip the trials: their
-// rows go unfiltered through zlib at level 9. Images too large for two whole buffers go
-// band by band. bench/image_bench --png-sweep measures the settings one by one; WritePngWith lets
+// one piece, deflated in four parts side by side from 512 KB of rows on), and for images with many
+// photo rows the classification deflated band by band with zlib, whose strategy and level follow
+// the content. Nearly empty screens skip the trials: their rows go unfiltered through zlib at
+// level 9. Images too large for two whole buffers go band by band. bench/image_bench --png-sweep measures the settings one by one; WritePngWith lets
 // it force them (a forced filter or deflate skips the trials).
 #pragma once
 
@@ -26,7 +26,7 @@ enum class PngFilter {
 inline constexpr int kPngStrategyAuto = -1;  // per band: default for UI, Z_FILTERED or Z_RLE for photo
 
 enum class PngDeflate {
-    kLibdeflate,  // whole image in one call (falls back to zlib above kMaxWholeImage bytes)
+    kLibdeflate,  // whole image in one piece, maybe in parts (falls back to zlib above kMaxWholeImage bytes)
     kZlib,  // band by band
 };
 
