@@ -421,27 +421,46 @@ int SwapCentres(const std::vector<Sample>& s, std::vector<Centre>& centres, int 
     const std::size_t k = centres.size(), n = s.size();
     if (k < 2 || n <= k) return 0;
     int swaps = 0;
-    std::vector<std::uint32_t> first(n);
-    std::vector<double> d1(n), d2(n), loss(k);
+    // Each sample's nearest centre (the lowest index among equals) and second nearest, with the
+    // distances. A swap changes one centre: only the samples that had it nearest or second nearest
+    // are searched again, the others just meet the new colour, with the same result as a search.
+    std::vector<std::uint32_t> first(n), second(n);
+    std::vector<double> d1(n), d2(n), loss(k), toAdd(n);
     auto dist = [&](std::size_t i, const Centre& c) {
         const double a = s[i].c[0] - c.c[0], b = s[i].c[1] - c.c[1], e = s[i].c[2] - c.c[2];
         return a * a + b * b + e * e;
     };
+    auto search = [&](std::size_t i) {
+        double b1 = std::numeric_limits<double>::max(), b2 = b1;
+        std::uint32_t j1 = 0, j2 = 0;
+        for (std::size_t j = 0; j < k; ++j) {
+            const double d = dist(i, centres[j]);
+            if (d < b2) {
+                if (d < b1) b2 = b1, j2 = j1, b1 = d, j1 = std::uint32_t(j);
+                else b2 = d, j2 = std::uint32_t(j);
+            }
+        }
+        first[i] = j1, second[i] = j2, d1[i] = b1, d2[i] = b2;
+    };
+    for (std::size_t i = 0; i < n; ++i) search(i);
+    std::uint32_t changed = std::uint32_t(k);
     for (int round = 0; round < rounds; ++round) {
-        std::fill(loss.begin(), loss.end(), 0.0);
-        for (std::size_t i = 0; i < n; ++i) {
-            double b1 = std::numeric_limits<double>::max(), b2 = b1;
-            std::uint32_t j1 = 0;
-            for (std::size_t j = 0; j < k; ++j) {
-                const double d = dist(i, centres[j]);
-                if (d < b2) {
-                    if (d < b1) b2 = b1, b1 = d, j1 = std::uint32_t(j);
-                    else b2 = d;
+        if (changed < k) {
+            for (std::size_t i = 0; i < n; ++i) {
+                if (first[i] == changed || second[i] == changed) {
+                    search(i);
+                    continue;
+                }
+                const double d = dist(i, centres[changed]);
+                if (d < d1[i] || (d == d1[i] && changed < first[i])) {
+                    d2[i] = d1[i], second[i] = first[i], d1[i] = d, first[i] = changed;
+                } else if (d < d2[i]) {
+                    d2[i] = d, second[i] = changed;
                 }
             }
-            first[i] = j1, d1[i] = b1, d2[i] = b2;
-            loss[j1] += s[i].w * (b2 - b1);
         }
+        std::fill(loss.begin(), loss.end(), 0.0);
+        for (std::size_t i = 0; i < n; ++i) loss[first[i]] += s[i].w * (d2[i] - d1[i]);
         std::vector<std::uint32_t> drops(k), adds(n);
         std::iota(drops.begin(), drops.end(), 0u);
         std::iota(adds.begin(), adds.end(), 0u);
@@ -454,18 +473,20 @@ int SwapCentres(const std::vector<Sample>& s, std::vector<Centre>& centres, int 
         std::size_t bestDrop = k, bestAdd = n;
         for (std::size_t a = 0; a < na; ++a) {
             const Centre x{{s[adds[a]].c[0], s[adds[a]].c[1], s[adds[a]].c[2]}};
+            for (std::size_t i = 0; i < n; ++i) toAdd[i] = dist(i, x);
             for (std::size_t d = 0; d < nd; ++d) {
                 const std::uint32_t r = drops[d];
                 double gain = 0;
                 for (std::size_t i = 0; i < n; ++i) {
                     const double kept = first[i] == r ? d2[i] : d1[i];
-                    gain += s[i].w * (d1[i] - std::min(kept, dist(i, x)));
+                    gain += s[i].w * (d1[i] - std::min(kept, toAdd[i]));
                 }
                 if (gain > bestGain) bestGain = gain, bestDrop = r, bestAdd = adds[a];
             }
         }
         if (bestDrop == k) break;
         for (int c = 0; c < 3; ++c) centres[bestDrop].c[c] = s[bestAdd].c[c];
+        changed = std::uint32_t(bestDrop);
         ++swaps;
     }
     return swaps;
