@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "output/helpers.h"
@@ -16,20 +17,23 @@ namespace {
 // A raw deflate stream of its own for each part; every part but the last then has its final
 // block's flag cleared and ends in an empty stored block, which brings the next part to a byte's
 // start. A part's matches reach back only within it, so the joined stream is as valid as each.
+// The buffer is left uninitialised: of its bound only the compressed bytes are touched, so the
+// pages beyond them are never even mapped.
 struct Part {
-    std::vector<std::uint8_t> bytes;
-    bool ok = false;
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
 };
+constexpr std::size_t kEndBytes = 5;  // at most one byte for the stored block's header, then its lengths
 
 // Where the last block of a raw deflate stream starts and where the stream ends, in bits: zlib's
 // inflate stops at every block's end when asked (Z_BLOCK) and tells the bits it holds unread.
 // Inflating the part is also the check that libdeflate's output reads back.
-bool FindLastBlock(const std::vector<std::uint8_t>& s, std::size_t& lastStart, std::size_t& end) {
+bool FindLastBlock(const std::uint8_t* s, std::size_t size, std::size_t& lastStart, std::size_t& end) {
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK) return false;
     std::vector<std::uint8_t> sink(1 << 16);
-    z.next_in = const_cast<Bytef*>(s.data());
-    z.avail_in = uInt(s.size());
+    z.next_in = const_cast<Bytef*>(s);
+    z.avail_in = uInt(size);
     lastStart = 0;
     bool found = false;
     for (;;) {
@@ -39,26 +43,26 @@ bool FindLastBlock(const std::vector<std::uint8_t>& s, std::size_t& lastStart, s
         if (rc == Z_STREAM_END) break;
         if (rc != Z_OK) break;
         if (z.data_type & 128) {
-            const std::size_t at = (s.size() - z.avail_in) * 8 - std::size_t(z.data_type & 63);
+            const std::size_t at = (size - z.avail_in) * 8 - std::size_t(z.data_type & 63);
             if (z.data_type & 64) end = at, found = true;  // after the final block
             else lastStart = at;
         }
     }
     const bool whole = found && z.avail_in == 0;
     inflateEnd(&z);
-    return whole && (end + 7) / 8 == s.size();
+    return whole && (end + 7) / 8 == size;
 }
 
-bool EndPart(std::vector<std::uint8_t>& s) {
+// Room for kEndBytes after the part's size.
+bool EndPart(Part& p) {
     std::size_t lastStart = 0, end = 0;
-    if (!FindLastBlock(s, lastStart, end)) return false;
-    s[lastStart / 8] &= std::uint8_t(~(1u << (lastStart % 8)));
+    if (!FindLastBlock(p.bytes.get(), p.size, lastStart, end)) return false;
+    p.bytes[lastStart / 8] &= std::uint8_t(~(1u << (lastStart % 8)));
     // The stored block's three header bits (all zero) fit in the last byte's zero padding when at
     // least three bits of it are left; otherwise they take one more byte.
     const std::size_t used = end % 8;
-    if (used == 0 || used > 5) s.push_back(0);
-    const std::uint8_t lengths[] = {0, 0, 0xFF, 0xFF};
-    s.insert(s.end(), lengths, lengths + 4);
+    if (used == 0 || used > 5) p.bytes[p.size++] = 0;
+    for (std::uint8_t b : {0, 0, 0xFF, 0xFF}) p.bytes[p.size++] = b;
     return true;
 }
 
@@ -90,7 +94,7 @@ std::vector<std::uint8_t> DeflateInParts(const std::uint8_t* data, std::size_t s
                                          int parts) {
     const std::size_t rows = stride ? size / stride : 0;
     parts = int(std::clamp<std::size_t>(std::size_t(std::max(parts, 1)), 1, std::max<std::size_t>(rows, 1)));
-    std::vector<Part> part(std::size_t(parts), Part{});
+    std::vector<Part> part(static_cast<std::size_t>(parts));
     std::atomic<bool> ok{true};
     try {
         const std::vector<std::size_t> at = parts > 1 ? PartRows(data, rows, stride, parts) : std::vector<std::size_t>{0, rows};
@@ -104,24 +108,24 @@ std::vector<std::uint8_t> DeflateInParts(const std::uint8_t* data, std::size_t s
                 return;
             }
             Part& p = part[std::size_t(k)];
+            bool done = false;
             try {
-                p.bytes.resize(libdeflate_deflate_compress_bound(c, to - from) + 6);
-                const std::size_t n = libdeflate_deflate_compress(c, data + from, to - from, p.bytes.data(), p.bytes.size());
-                p.bytes.resize(n);
-                p.ok = n > 0 && (k + 1 == parts || EndPart(p.bytes));
+                const std::size_t bound = libdeflate_deflate_compress_bound(c, to - from);
+                p.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(bound + kEndBytes);
+                p.size = libdeflate_deflate_compress(c, data + from, to - from, p.bytes.get(), bound);
+                done = p.size > 0 && (k + 1 == parts || EndPart(p));
             } catch (const std::bad_alloc&) {
-                p.ok = false;
             }
             libdeflate_free_compressor(c);
-            if (!p.ok) ok = false;
+            if (!done) ok = false;
         });
         if (!ok) return {};
         std::size_t total = 6;
-        for (const Part& p : part) total += p.bytes.size();
+        for (const Part& p : part) total += p.size;
         std::vector<std::uint8_t> stream;
         stream.reserve(total);
         stream.push_back(0x78), stream.push_back(0xDA);  // 32 KB window, the densest level
-        for (const Part& p : part) stream.insert(stream.end(), p.bytes.begin(), p.bytes.end());
+        for (const Part& p : part) stream.insert(stream.end(), p.bytes.get(), p.bytes.get() + p.size);
         const std::uint32_t sum = libdeflate_adler32(1, data, size);
         for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(std::uint8_t(sum >> shift));
         return stream;

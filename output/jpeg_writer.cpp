@@ -189,6 +189,26 @@ struct Range {
 };
 #endif
 
+// A refined script's first-scan symbol of a coefficient at k (its size below the point
+// transform), counted in its band's table: the run since the band's last symbol, in ZRL codes
+// where longer than 15; the high band's run starts anew at split.
+inline void CountFirstScan(int k, int split, unsigned size, long* highBand, int& next, long*& counts) {
+    if (k >= split && next <= split) next = split, counts = highBand;
+    int r = k - next;
+    for (; r > 15; r -= 16) ++counts[0xF0];
+    ++counts[r << 4 | size];
+    next = k + 1;
+}
+
+// A refinement scan's symbol of a coefficient at k that becomes one there: the zeros since the
+// last such symbol (cursor), not counting those already sent before it.
+inline void CountRefinement(int k, long* refine, int& cursor, int& sent) {
+    int z = k - cursor - sent;
+    for (; z > 15; z -= 16) ++refine[0xF0];
+    ++refine[z << 4 | 1];
+    cursor = k + 1, sent = 0;
+}
+
 // Packs a block's non-zero AC values (zigzag order) at out as their magnitude codes and returns its
 // non-zero coefficients as bits in zigzag order. The codes are looked up here, where few registers
 // are live, rather than in the AC scans' loops, which run twice (statistics and output) and which
@@ -278,35 +298,21 @@ std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, lon
                 *o2++ = std::uint16_t((extra >> 2) << 4 | (n - 2));
                 above2 |= std::uint64_t(1) << k;
                 bits1 |= std::uint64_t(((extra >> 1) ^ positive ^ 1) & 1) << k;
-                if (k >= split && next2 <= split) next2 = split, counts2 = luma->high2;
-                int r2 = k - next2;
-                for (; r2 > 15; r2 -= 16) ++counts2[0xF0];
-                ++counts2[r2 << 4 | (n - 2)];
-                next2 = k + 1;
+                CountFirstScan(k, split, n - 2, luma->high2, next2, counts2);
                 ++sent1;
             } else if (n == 2) {
                 bits1 |= std::uint64_t(positive) << k;
-                int z = k - cursor1 - sent1;
-                for (; z > 15; z -= 16) ++luma->refine1[0xF0];
-                ++luma->refine1[z << 4 | 1];
-                cursor1 = k + 1, sent1 = 0;
+                CountRefinement(k, luma->refine1, cursor1, sent1);
             }
             if (n >= 2) {
                 *o1++ = std::uint16_t((extra >> 1) << 4 | (n - 1));
                 above |= std::uint64_t(1) << k;
                 bits |= std::uint64_t((extra ^ positive ^ 1) & 1) << k;
-                if (k >= split && next1 <= split) next1 = split, counts1 = luma->high1;
-                int r1 = k - next1;
-                for (; r1 > 15; r1 -= 16) ++counts1[0xF0];
-                ++counts1[r1 << 4 | (n - 1)];
-                next1 = k + 1;
+                CountFirstScan(k, split, n - 1, luma->high1, next1, counts1);
                 ++sent;
             } else {
                 bits |= std::uint64_t(positive) << k;
-                int z = k - cursor - sent;  // the zeros since the last symbol
-                for (; z > 15; z -= 16) ++luma->refine[0xF0];
-                ++luma->refine[z << 4 | 1];
-                cursor = k + 1, sent = 0;
+                CountRefinement(k, luma->refine, cursor, sent);
             }
         }
     });

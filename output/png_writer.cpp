@@ -670,7 +670,7 @@ int PartsFor(std::size_t size) {
 // the 24-bit encode, which the gradients slow down as much. Grainy photos repeat only short runs,
 // which the lazy search of level 7 finds as well as the deeper ones, in half their time (within
 // 0.3%, often smaller). Flat screenshots stay at the level asked, but for those split four ways
-// (see PartsFor): there near-optimal parsing finds 4-9 % smaller matches through their text, and
+// (see PartsFor): there near-optimal parsing finds 4-10 % smaller matches through their text, and
 // its time, a quarter on each thread, stays within the 24-bit encode's. On one thread it took 2-4x
 // that on small windows, whose runs slow its match finder down.
 struct IndexPlan {
@@ -803,8 +803,7 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
                 renumber = FirstSeenOrderIsSmaller(image, map);
         }
         const std::uint8_t* indexMap = renumber ? map : nullptr;
-        // Left uninitialised: the filter writes every byte, and of the stream's bound only the
-        // compressed size is touched, so the pages beyond it are never even mapped.
+        // Left uninitialised: the filter writes every byte.
         auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(filteredSize);
         if (!FilterImage(image, chosen, filter, rgbRows.data(), indexBits, filtered.get(), indexMap)) return file.commit(false);
         const std::vector<std::uint8_t> stream = DeflateInParts(filtered.get(), filteredSize, rowBytes + 1, indices.level, parts);

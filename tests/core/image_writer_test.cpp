@@ -314,10 +314,10 @@ TEST_F(ImageWriterTest, PngPacksSmallPalettesIntoFewerBitsPerPixel) {
 // trial finds that order smaller): the PLTE must follow the indices, so every pixel comes back, and
 // the trial's file is one of the two orders' files byte for byte. Screens of text in a few colours
 // whose top-left pixel is a rare one (so the two orders differ), at heights around the trial's
-// bands (two of 32 rows at least), and a quantised picture of 256 colours.
+// bands (two of 64 rows at least), and a quantised picture of 256 colours.
 TEST_F(ImageWriterTest, PngPaletteOrderKeepsEveryPixel) {
     struct Row { int w, h; bool text; };
-    for (const Row& r : {Row{300, 63, true}, Row{300, 64, true}, Row{257, 700, true}, Row{300, 200, false}}) {
+    for (const Row& r : {Row{300, 127, true}, Row{300, 128, true}, Row{257, 700, true}, Row{300, 200, false}}) {
         SCOPED_TRACE(std::to_string(r.w) + "x" + std::to_string(r.h));
         std::unique_ptr<Image> img;
         if (r.text) {

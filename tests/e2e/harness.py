@@ -32,25 +32,23 @@ _PICTURES = {}  # desktop pictures made once per test process
 
 
 def wait_quietly(predicate, timeout, interval=0.05):
-    """Whether predicate() turns truthy within the timeout."""
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if predicate():
-            return True
-        time.sleep(interval)
-    return False
-
-
-def wait_for(what, predicate, timeout=20.0, interval=0.05):
-    """Polls until predicate() is truthy and returns its value; fails with `what` otherwise."""
+    """Polls until predicate() is truthy and returns its value; None when the timeout passes."""
     end = time.monotonic() + timeout
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() > end:
-            raise AssertionError(f"timed out waiting for {what}")
+            return None
         time.sleep(interval)
+
+
+def wait_for(what, predicate, timeout=20.0, interval=0.05):
+    """Polls until predicate() is truthy and returns its value; fails with `what` otherwise."""
+    value = wait_quietly(predicate, timeout, interval)
+    if not value:
+        raise AssertionError(f"timed out waiting for {what}")
+    return value
 
 
 def differing_pixels(a, b, skip=()):
