@@ -72,32 +72,49 @@ bool IsRun(const std::uint8_t* row, std::size_t n) {
     return n < 2 || (row[0] == row[n - 1] && std::memcmp(row, row + 1, n - 1) == 0);
 }
 
-// Row boundaries of the parts (parts + 1 of them), with about as much content in each part.
-std::vector<std::size_t> PartRows(const std::uint8_t* data, std::size_t rows, std::size_t stride, int parts) {
-    constexpr std::size_t kRunWeight = 1, kRowWeight = 16;
-    std::vector<std::size_t> weight(rows + 1, 0);
-    for (std::size_t y = 0; y < rows; ++y)
-        weight[y + 1] = weight[y] + (IsRun(data + y * stride + 1, stride - 1) ? kRunWeight : kRowWeight);
+// Changes of byte along a row.
+std::size_t Changes(const std::uint8_t* row, std::size_t n) {
+    std::uint32_t changes = 0;  // the narrow sum lets the compiler take many bytes at a time
+    for (std::size_t x = 1; x < n; ++x) changes += row[x] != row[x - 1];
+    return changes;
+}
+
+}  // namespace
+
+// Near-optimal parsing spends its time on the matches it weighs, and those start where the bytes
+// change: on 16-row bands of eight flat screens at level 10, a cost per byte and 23 times it per
+// change came within 17 % of a band's time on average, a sixteenth for runs within 30 % (a window
+// with a border on every row has no runs at all). On photos, and on 24-bit rows at the lazy levels,
+// the changes' rule balanced some better and others worse, so those keep the runs'.
+std::vector<std::size_t> PartRows(const std::uint8_t* data, std::size_t rows, std::size_t stride, int parts,
+                                  PartCost cost) {
+    constexpr std::size_t kRunWeight = 1, kRowWeight = 16, kChangeWeight = 23;
+    std::vector<std::uint64_t> weight(rows + 1, 0);
+    for (std::size_t y = 0; y < rows; ++y) {
+        const std::uint8_t* row = data + y * stride + 1;  // after the filter's byte
+        const std::uint64_t w = cost == PartCost::kChanges ? stride + kChangeWeight * Changes(row, stride - 1)
+                              : IsRun(row, stride - 1)   ? kRunWeight
+                                                         : kRowWeight;
+        weight[y + 1] = weight[y] + w;
+    }
     std::vector<std::size_t> at(std::size_t(parts) + 1, rows);
     at[0] = 0;
     for (int k = 1; k < parts; ++k) {
-        const std::size_t want = weight[rows] * std::size_t(k) / std::size_t(parts);
+        const std::uint64_t want = weight[rows] * std::uint64_t(k) / std::uint64_t(parts);
         at[std::size_t(k)] = std::size_t(std::lower_bound(weight.begin(), weight.end(), want) - weight.begin());
         at[std::size_t(k)] = std::clamp(at[std::size_t(k)], at[std::size_t(k) - 1] + 1, rows - std::size_t(parts - k));
     }
     return at;
 }
 
-}  // namespace
-
 std::vector<std::uint8_t> DeflateInParts(const std::uint8_t* data, std::size_t size, std::size_t stride, int level,
-                                         int parts) {
+                                         int parts, PartCost cost) {
     const std::size_t rows = stride ? size / stride : 0;
     parts = int(std::clamp<std::size_t>(std::size_t(std::max(parts, 1)), 1, std::max<std::size_t>(rows, 1)));
     std::vector<Part> part(static_cast<std::size_t>(parts));
     std::atomic<bool> ok{true};
     try {
-        const std::vector<std::size_t> at = parts > 1 ? PartRows(data, rows, stride, parts) : std::vector<std::size_t>{0, rows};
+        const std::vector<std::size_t> at = parts > 1 ? PartRows(data, rows, stride, parts, cost) : std::vector<std::size_t>{0, rows};
         Helpers::shared().runParts(parts, [&](int k) {
             if (!ok) return;
             const std::size_t from = at[std::size_t(k)] * stride;

@@ -6,10 +6,22 @@
 
 namespace zel {
 
+// How a row's share of the compressor's time is guessed, so that each part takes about as long.
+enum class PartCost {
+    kRuns,  // a row of one byte repeated costs a sixteenth of any other
+    kChanges,  // near-optimal parsing of text and flat areas: its bytes, and more for each change of byte
+};
+
+// Where the parts start (parts + 1 rows: the first is 0, the last rows), each with about as much of
+// the compressor's work by cost. A row is a filter's byte and the filtered bytes; every part has at
+// least one row (parts <= rows).
+std::vector<std::size_t> PartRows(const std::uint8_t* data, std::size_t rows, std::size_t stride, int parts,
+                                  PartCost cost);
+
 // A zlib stream of data (rows of stride bytes) at libdeflate's level, deflated as parts: runs of
 // whole rows, each on its own thread, one after another in the stream. Empty when memory or a
-// compressor is short. The bytes depend on data, level and parts only, not on the threads.
+// compressor is short. The bytes depend on data, level, parts and cost only, not on the threads.
 std::vector<std::uint8_t> DeflateInParts(const std::uint8_t* data, std::size_t size, std::size_t stride, int level,
-                                         int parts);
+                                         int parts, PartCost cost = PartCost::kRuns);
 
 }  // namespace zel

@@ -806,7 +806,9 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
         // Left uninitialised: the filter writes every byte.
         auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(filteredSize);
         if (!FilterImage(image, chosen, filter, rgbRows.data(), indexBits, filtered.get(), indexMap)) return file.commit(false);
-        const std::vector<std::uint8_t> stream = DeflateInParts(filtered.get(), filteredSize, rowBytes + 1, indices.level, parts);
+        const PartCost cost = indices.flat && indices.level >= kLevel8Split ? PartCost::kChanges : PartCost::kRuns;
+        const std::vector<std::uint8_t> stream =
+            DeflateInParts(filtered.get(), filteredSize, rowBytes + 1, indices.level, parts, cost);
         if (stream.empty()) return file.commit(false);
         filtered.reset();
         const PngJob job{&image, &chosen, nullptr, nullptr, nullptr, nullptr, nullptr, stream.data(), stream.size(), indexBits, indexMap};
