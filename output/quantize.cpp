@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -65,14 +66,16 @@ public:
     std::uint32_t operator()(int r, int g, int b) {
         const std::size_t cube = std::size_t(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
         if (start_[cube] < 0) list(cube);
-        const std::uint8_t* c = &pool_[std::size_t(start_[cube])];
-        const std::uint8_t* end = c + count_[cube];
+        const Candidate* c = &pool_[std::size_t(start_[cube])];
+        const Candidate* end = c + count_[cube];
         int best = std::numeric_limits<int>::max();
         std::uint32_t at = 0;
-        for (; c != end; ++c) {
-            const int dr = r - r_[*c], dg = g - g_[*c], db = b - b_[*c];
+        // Nearest to the cube first: none after one farther from the whole cube than the best so
+        // far can be nearer (one just as far may still tie with a lower index).
+        for (; c != end && c->cubeDistance <= best; ++c) {
+            const int dr = r - r_[c->index], dg = g - g_[c->index], db = b - b_[c->index];
             const int d = dr * dr + dg * dg + db * db;
-            if (d < best) best = d, at = *c;
+            if (d < best || (d == best && c->index < at)) best = d, at = c->index;
         }
         return at;
     }
@@ -102,14 +105,21 @@ private:
         }
         start_[cube] = std::int32_t(pool_.size());
         for (std::size_t j = 0; j < n; ++j)
-            if (near_[j] <= bound) pool_.push_back(std::uint8_t(j));
+            if (near_[j] <= bound) pool_.push_back({near_[j], std::uint32_t(j)});
+        std::sort(pool_.begin() + start_[cube], pool_.end(), [](const Candidate& a, const Candidate& b) {
+            return a.cubeDistance != b.cubeDistance ? a.cubeDistance < b.cubeDistance : a.index < b.index;
+        });
         count_[cube] = std::uint16_t(pool_.size() - std::size_t(start_[cube]));
     }
 
+    struct Candidate {
+        int cubeDistance;  // squared, from the colour to the nearest point of the cube
+        std::uint32_t index;
+    };
     std::vector<int> r_, g_, b_, near_;
     std::vector<std::int32_t> start_;
     std::vector<std::uint16_t> count_ = std::vector<std::uint16_t>(kCubes, 0);
-    std::vector<std::uint8_t> pool_;
+    std::vector<Candidate> pool_;
 };
 
 // Nearest centre of any point of the colour cube, exactly (lowest index on ties), for the Lloyd
@@ -720,6 +730,9 @@ ColorReducer::ColorReducer(const BgrRows& source)
             const std::uint32_t key = KeyAt(p);
             if (key == runKey) {
                 ++run;
+                // Within a run, four pixels at a time while they repeat it (the next twelve bytes
+                // equal the twelve from this pixel on only when the next four pixels are this one).
+                for (; x + 4 < source.width && std::memcmp(p + 3, p, 12) == 0; x += 4, p += 12) run += 4;
                 continue;
             }
             if (run) table_.add(runKey, run);
@@ -854,10 +867,15 @@ void ColorReducer::mapRows(std::uint8_t* top, std::ptrdiff_t stride) const {
         for (int x = 0; x < source_.width; ++x, p += 3) {
             if (prefetch_ && x + kAhead < source_.width) table_.prefetch(KeyAt(p + 3 * kAhead));
             const std::uint32_t key = KeyAt(p);
-            if (key != lastKey) {
-                lastKey = key;
-                lastIndex = std::uint8_t(table_.at(key));
+            if (key == lastKey) {
+                d[x] = lastIndex;
+                // Within a run, four pixels at a time while they repeat it.
+                for (; x + 4 < source_.width && std::memcmp(p + 3, p, 12) == 0; x += 4, p += 12)
+                    std::memset(d + x + 1, lastIndex, 4);
+                continue;
             }
+            lastKey = key;
+            lastIndex = std::uint8_t(table_.at(key));
             d[x] = lastIndex;
         }
     }

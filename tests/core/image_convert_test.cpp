@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "output/image.h"
@@ -329,6 +330,36 @@ TEST(ImageTo8, ThePaletteListsTheMostUsedColorFirst) {
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 320; ++x) ++count[img->row(y)[x]];
         for (int i = 1; i < img->paletteSize(); ++i) EXPECT_GE(count[i - 1], count[i]) << i;
+    }
+}
+
+// Runs are counted and mapped several pixels at a time: runs of every length from 1 to 13, in
+// rows of every width up to 23, so that runs end at every place against those steps and the rows'
+// ends. Lossless, and the palette still in order of use.
+TEST(ImageTo8, RunsOfEveryLengthCountAndMapExactly) {
+    const Rgb colors[5] = {{250, 250, 250}, {0, 0, 0}, {250, 250, 251}, {30, 60, 90}, {250, 0, 250}};
+    for (int w = 1; w <= 23; ++w) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        const int h = 9;
+        std::vector<Rgb> px;
+        std::vector<int> uses(5, 0);
+        for (int k = 0; int(px.size()) < w * h; ++k) {
+            const int c = k % 5, length = 1 + (k * 7 + c * c) % 13;
+            for (int i = 0; i < length && int(px.size()) < w * h; ++i) px.push_back(colors[c]), ++uses[c];
+        }
+        auto img = FromRgb(w, h, px);
+        auto original = FromRgb(w, h, px);
+        ASSERT_TRUE(img->to8());
+        EXPECT_TRUE(std::isinf(Psnr(*img, *original)));
+        for (int i = 1; i < img->paletteSize(); ++i) {
+            const Rgb a = img->paletteEntry(i - 1), b = img->paletteEntry(i);
+            const auto use = [&](Rgb c) {
+                for (int j = 0; j < 5; ++j)
+                    if (colors[j].r == c.r && colors[j].g == c.g && colors[j].b == c.b) return uses[j];
+                return -1;
+            };
+            EXPECT_GE(use(a), use(b)) << i;
+        }
     }
 }
 
