@@ -6,6 +6,8 @@
 #include <limits>
 #include <numeric>
 
+#include "output/helpers.h"
+
 namespace zel {
 namespace {
 
@@ -15,6 +17,10 @@ constexpr std::size_t kMaxSamples = 1 << 16;
 constexpr std::size_t kKeptExact = 4096;
 constexpr std::size_t kCells = 1 << 18;  // 6 bits a channel: finer cells are worth ~0.15 dB on photos
 constexpr int kMaxRefinePasses = 12;
+// The Lloyd passes over this many samples and more (a photo's) are shared out in kRefineShares
+// fixed shares on the helpers; below, their wake-ups cost more than the shares save.
+constexpr std::size_t kShareSamples = 1 << 14;
+constexpr int kRefineShares = kHelpers + 1;
 // Swap trials: this many candidates each way, and at most this many distance evaluations in all
 // (some tens of milliseconds) or this many per pixel, so small images stay cheap.
 constexpr std::size_t kSwapCandidates = 8;
@@ -359,25 +365,41 @@ std::vector<Centre> WardMerge(const std::vector<Sample>& s, std::size_t maxColor
 // centre left without samples moves to the sample that costs the most where it is.
 void Refine(const std::vector<Sample>& s, std::vector<Centre>& centres, int maxPasses) {
     const std::size_t k = centres.size();
-    std::vector<double> acc(k * 4);
+    const int shares = s.size() >= kShareSamples ? kRefineShares : 1;
+    std::vector<double> acc(std::size_t(shares) * k * 4), totals(static_cast<std::size_t>(shares));
     std::vector<std::uint32_t> assigned(s.size());
     std::vector<float> cost(s.size());
     double previous = std::numeric_limits<double>::max();
     for (int pass = 0; pass < maxPasses; ++pass) {
-        GridNearest nearest(centres);
-        std::fill(acc.begin(), acc.end(), 0.0);
+        // Each share its own nearest-centre lists: the samples come in the order of the boxes they
+        // were cut into, so a share's samples touch cubes of their own.
+        Helpers::shared().runParts(shares, [&](int share) {
+            GridNearest nearest(centres);
+            double* a0 = &acc[std::size_t(share) * k * 4];
+            std::fill(a0, a0 + k * 4, 0.0);
+            double total = 0;
+            const std::size_t from = s.size() * std::size_t(share) / std::size_t(shares);
+            const std::size_t to = s.size() * std::size_t(share + 1) / std::size_t(shares);
+            for (std::size_t i = from; i < to; ++i) {
+                float d = 0;
+                const std::uint32_t j = nearest(s[i].c[0], s[i].c[1], s[i].c[2], d);
+                assigned[i] = j;
+                cost[i] = float(d * s[i].w);
+                total += d * s[i].w;
+                double* a = a0 + j * 4;
+                a[0] += s[i].w * s[i].c[0];
+                a[1] += s[i].w * s[i].c[1];
+                a[2] += s[i].w * s[i].c[2];
+                a[3] += s[i].w;
+            }
+            totals[std::size_t(share)] = total;
+        });
+        // Summed in the shares' order, whichever thread took which.
         double total = 0;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            float d = 0;
-            const std::uint32_t j = nearest(s[i].c[0], s[i].c[1], s[i].c[2], d);
-            assigned[i] = j;
-            cost[i] = float(d * s[i].w);
-            total += d * s[i].w;
-            double* a = &acc[j * 4];
-            a[0] += s[i].w * s[i].c[0];
-            a[1] += s[i].w * s[i].c[1];
-            a[2] += s[i].w * s[i].c[2];
-            a[3] += s[i].w;
+        for (int share = 0; share < shares; ++share) {
+            total += totals[std::size_t(share)];
+            if (share)
+                for (std::size_t i = 0; i < k * 4; ++i) acc[i] += acc[std::size_t(share) * k * 4 + i];
         }
         std::vector<std::size_t> empty;
         for (std::size_t j = 0; j < k; ++j) {
