@@ -671,8 +671,9 @@ int PartsFor(std::size_t size) {
 // which the lazy search of level 7 finds as well as the deeper ones, in half their time (within
 // 0.3%, often smaller). Flat screenshots stay at the level asked, but for those split four ways
 // (see PartsFor): there near-optimal parsing finds 4-10 % smaller matches through their text, and
-// its time, a quarter on each thread, stays within the 24-bit encode's. On one thread it took 2-4x
-// that on small windows, whose runs slow its match finder down.
+// its time, a quarter on each thread (shared out by changes of byte: see PartRows), stays within
+// the 24-bit encode's. On one thread it took 2-4x that on small windows, whose runs slow its match
+// finder down.
 struct IndexPlan {
     int level;
     bool flat;  // a flat screen: its palette order is tried (see FirstSeenOrderIsSmaller)
