@@ -189,15 +189,20 @@ struct Range {
 };
 #endif
 
-// A refined script's first-scan symbol of a coefficient at k (its size below the point
-// transform), counted in its band's table: the run since the band's last symbol, in ZRL codes
-// where longer than 15; the high band's run starts anew at split.
-inline void CountFirstScan(int k, int split, unsigned size, long* highBand, int& next, long*& counts) {
-    if (k >= split && next <= split) next = split, counts = highBand;
+// A first scan's symbol of a coefficient at k of this size, counted in its band's table: the run
+// since the band's last symbol (next is the coefficient after it), in ZRL codes where longer than 15.
+inline void CountSymbol(int k, unsigned size, int& next, long* counts) {
     int r = k - next;
     for (; r > 15; r -= 16) ++counts[0xF0];
     ++counts[r << 4 | size];
     next = k + 1;
+}
+
+// A refined script's first-scan symbol (its size below the point transform); the high band's run
+// starts anew at split.
+inline void CountFirstScan(int k, int split, unsigned size, long* highBand, int& next, long*& counts) {
+    if (k >= split && next <= split) next = split, counts = highBand;
+    CountSymbol(k, size, next, counts);
 }
 
 // A refinement scan's symbol of a coefficient at k that becomes one there: the zeros since the
@@ -287,10 +292,7 @@ std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, lon
         if constexpr (kLate) {
             if (k >= kWideSplit && next <= kWideSplit) next = kWideSplit, counts = late;
         }
-        int r = k - next;
-        for (; r > 15; r -= 16) ++counts[0xF0];
-        ++counts[r << 4 | (e & 15)];
-        next = k + 1;
+        CountSymbol(k, e & 15u, next, counts);
         if constexpr (kLuma) {
             const unsigned n = e & 15, extra = unsigned(e) >> 4;
             const unsigned positive = extra >> (n - 1) & 1;

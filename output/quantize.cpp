@@ -42,6 +42,9 @@ constexpr double kNearExactPsnr = 80;
 inline std::uint32_t KeyAt(const std::uint8_t* p) {
     return p[0] | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
 }
+// Whether the four pixels after p repeat it: the twelve bytes after p equal the twelve from p on
+// only then. Runs are counted and mapped four pixels at a time this way.
+inline bool NextFourRepeat(const std::uint8_t* p) { return std::memcmp(p + 3, p, 12) == 0; }
 inline int KeyR(std::uint32_t k) { return int(k >> 16); }
 inline int KeyG(std::uint32_t k) { return int((k >> 8) & 0xFF); }
 inline int KeyB(std::uint32_t k) { return int(k & 0xFF); }
@@ -367,7 +370,6 @@ void Refine(const std::vector<Sample>& s, std::vector<Centre>& centres, int maxP
     const std::size_t k = centres.size();
     const int shares = s.size() >= kShareSamples ? kRefineShares : 1;
     std::vector<double> acc(std::size_t(shares) * k * 4), totals(static_cast<std::size_t>(shares));
-    std::vector<std::uint32_t> assigned(s.size());
     std::vector<float> cost(s.size());
     double previous = std::numeric_limits<double>::max();
     for (int pass = 0; pass < maxPasses; ++pass) {
@@ -383,7 +385,6 @@ void Refine(const std::vector<Sample>& s, std::vector<Centre>& centres, int maxP
             for (std::size_t i = from; i < to; ++i) {
                 float d = 0;
                 const std::uint32_t j = nearest(s[i].c[0], s[i].c[1], s[i].c[2], d);
-                assigned[i] = j;
                 cost[i] = float(d * s[i].w);
                 total += d * s[i].w;
                 double* a = a0 + j * 4;
@@ -752,9 +753,7 @@ ColorReducer::ColorReducer(const BgrRows& source)
             const std::uint32_t key = KeyAt(p);
             if (key == runKey) {
                 ++run;
-                // Within a run, four pixels at a time while they repeat it (the next twelve bytes
-                // equal the twelve from this pixel on only when the next four pixels are this one).
-                for (; x + 4 < source.width && std::memcmp(p + 3, p, 12) == 0; x += 4, p += 12) run += 4;
+                for (; x + 4 < source.width && NextFourRepeat(p); x += 4, p += 12) run += 4;
                 continue;
             }
             if (run) table_.add(runKey, run);
@@ -891,9 +890,7 @@ void ColorReducer::mapRows(std::uint8_t* top, std::ptrdiff_t stride) const {
             const std::uint32_t key = KeyAt(p);
             if (key == lastKey) {
                 d[x] = lastIndex;
-                // Within a run, four pixels at a time while they repeat it.
-                for (; x + 4 < source_.width && std::memcmp(p + 3, p, 12) == 0; x += 4, p += 12)
-                    std::memset(d + x + 1, lastIndex, 4);
+                for (; x + 4 < source_.width && NextFourRepeat(p); x += 4, p += 12) std::memset(d + x + 1, lastIndex, 4);
                 continue;
             }
             lastKey = key;
