@@ -52,6 +52,9 @@ constexpr double kTextureBand = 0.12;
 // trial instead (see PlanByTrial).
 constexpr double kCoarseBand = 0.7;  // below: level 4, otherwise 5
 constexpr int kGrainChain = 2;  // match tries per position at level 4
+// PngSettings::runBands: the level of the flat bands between run-length coded photo bands (at 9
+// within 0.3 % of it, in up to twice the time).
+constexpr int kRunBandsFlatLevel = 6;
 // libdeflate levels of screenshots (split four ways, see PartsFor: at 9 the time passes libpng's at
 // level 6 for 0.2 % less) and of palette images (a third of the bytes; at 9 the deeper search
 // through the runs of flat text screens took up to 1.4x the 24-bit encode's time, and was as often
@@ -379,6 +382,9 @@ struct BandParams {
 BandParams ChooseBandParams(const PngSettings& s, int rows, int flatRows, double texture, std::size_t smallBytes,
                             std::size_t rowBytes, int maxLevel) {
     BandParams p{Z_DEFAULT_STRATEGY, maxLevel};
+    if (s.runBands)
+        return flatRows < kFlatBand * rows ? BandParams{Z_RLE, maxLevel}
+                                           : BandParams{Z_DEFAULT_STRATEGY, std::min(maxLevel, kRunBandsFlatLevel)};
     const int photoRows = rows - flatRows;
     if (flatRows < kFlatBand * rows) p.strategy = texture > kTextureBand * photoRows ? Z_RLE : Z_FILTERED;
     if (p.strategy == Z_FILTERED && s.filter == PngFilter::kAuto) {
@@ -429,7 +435,7 @@ void DeflateBands(png_structp png, const PngJob& job) {
             std::uint8_t* out = job.band + std::size_t(r) * (rowBytes + 1);
             if (FilterRow(*job.filter, s, indexed, row, prev, out) == RowKind::kFlat) {
                 ++flatRows;
-            } else if (autoStrategy) {
+            } else if (autoStrategy && !s.runBands) {
                 texture += job.filter->texture(out + 1);
                 smallBytes += job.filter->smallResidues(out + 1);
             }
@@ -549,6 +555,7 @@ struct PngPlan {
     PngFilter filter;  // kAuto, kEntropy or kNone
     bool zlibBands;  // band by band through zlib (the filter then kAuto, or kNone at kLevelEmpty)
     int level;  // zlib's level of the bands, or 0 for the settings' own
+    bool runBands = false;  // see PngSettings::runBands
 };
 
 // Nearly empty screens (a blank page, a bare desktop) are runs of one colour from edge to edge.
@@ -570,10 +577,14 @@ constexpr int kTrialShare = 12;
 // and deflating the same rows as the whole image would be: the row classification (flat rows
 // Paeth or None, photo rows by entropy), the entropy choice on every row, and no filter at all,
 // each through libdeflate at the level the image gets; with zlibToo also the classification's rows
-// through zlib band by band. Which one wins depends on the image, not on its kind: on screens of
-// text over plain colour the unfiltered rows repeat exactly and win, on windows Paeth's zeros, on
-// photographs decoded from JPEG the entropy choice, on camera grain zlib's Z_FILTERED.
-PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowBytes, bool zlibToo) {
+// through zlib band by band, and with runsToo the same with every photo band run-length coded.
+// Which one wins depends on the image, not on its kind: on screens of text over plain colour the
+// unfiltered rows repeat exactly and win, on windows Paeth's zeros, on photographs decoded from
+// JPEG the entropy choice, on camera grain zlib's Z_FILTERED, on wallpapers under windows the runs:
+// there the short matches that lazy matching takes cost more bits than the residues themselves
+// (on four such desktops 6-8 % smaller than the classification through libdeflate's level 8, in
+// half its time or less).
+PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowBytes, bool zlibToo, bool runsToo) {
     const int h = image.height();
     const std::size_t stride = rowBytes + 1;
     const int chunks = (h + kTrialRows - 1) / kTrialRows;
@@ -582,11 +593,13 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowByt
     // Each candidate on its own thread, with its own filter, rows and compressor.
     struct Trial {
         PngFilter filter;
-        bool zlib;
+        bool zlib, runs;
         std::size_t size = SIZE_MAX;
     };
-    std::vector<Trial> trials = {{PngFilter::kAuto, false}, {PngFilter::kEntropy, false}, {PngFilter::kNone, false}};
-    if (zlibToo) trials.push_back({PngFilter::kAuto, true});
+    std::vector<Trial> trials = {{PngFilter::kAuto, false, false}, {PngFilter::kEntropy, false, false},
+                                 {PngFilter::kNone, false, false}};
+    if (zlibToo) trials.push_back({PngFilter::kAuto, true, false});
+    if (runsToo) trials.push_back({PngFilter::kAuto, true, true});
     Helpers::shared().runParts(int(trials.size()), [&](int t) {
         Trial& trial = trials[std::size_t(t)];
         RowFilter filter(rowBytes, 3);
@@ -594,6 +607,7 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowByt
         const RowSource source(image, rgbRows.data(), 8);
         PngSettings with = s;
         with.filter = trial.filter;
+        with.runBands = trial.runs;
         std::vector<int> flatRows;
         std::size_t n = 0;
         for (int i = 0; i < samples; ++i) {
@@ -630,12 +644,12 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowByt
             const int count = i + 1 < samples ? kTrialRows : int(n - row);
             double texture = 0;
             std::size_t small = 0;
-            for (int r = 0; r < count; ++r) {
+            for (int r = 0; r < count && !trial.runs; ++r) {
                 const std::uint8_t* f = rows.data() + (row + std::size_t(r)) * stride;
                 texture += filter.texture(f + 1);
                 small += filter.smallResidues(f + 1);
             }
-            const BandParams want = ChooseBandParams(s, count, flatRows[std::size_t(i)], texture, small, stride - 1, std::clamp(s.level, 1, 9));
+            const BandParams want = ChooseBandParams(with, count, flatRows[std::size_t(i)], texture, small, stride - 1, std::clamp(s.level, 1, 9));
             if (want.strategy != strategy || want.level != level) {
                 ok = deflateParams(&z, want.level, want.strategy) == Z_OK;
                 TuneGrain(z, want.level);
@@ -654,7 +668,7 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowByt
     PngPlan best{PngFilter::kAuto, false, 0};
     std::size_t bestSize = SIZE_MAX;
     for (const Trial& t : trials)
-        if (t.size < bestSize) bestSize = t.size, best = {t.filter, t.zlib, 0};
+        if (t.size < bestSize) bestSize = t.size, best = {t.filter, t.zlib, 0, t.runs};
     return best;
 }
 
@@ -787,8 +801,10 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
         const RowCensus census = TakeCensus(image, filter, rgbRows.data());
         const PngPlan plan = census.changing <= kEmptyShare
                                  ? PngPlan{PngFilter::kNone, true, kLevelEmpty}
-                                 : PlanByTrial(image, settings, rowBytes, census.photoRows >= settings.photoShare);
+                                 : PlanByTrial(image, settings, rowBytes, census.photoRows >= settings.photoShare,
+                                               census.photoRows > 0);
         chosen.filter = plan.filter;
+        chosen.runBands = plan.runBands;
         if (plan.level) chosen.level = plan.level;
         whole = !plan.zlibBands;
     }

@@ -4,9 +4,11 @@
 // of least entropy), the entropy choice on every row, no filter at all (each through libdeflate in
 // one piece, deflated in four parts side by side from 512 KB of rows on), and for images with many
 // photo rows the classification deflated band by band with zlib, whose strategy and level follow
-// the content. Nearly empty screens skip the trials: their rows go unfiltered through zlib at
-// level 9. Images too large for two whole buffers go band by band. bench/image_bench --png-sweep measures the settings one by one; WritePngWith lets
-// it force them (a forced filter or deflate skips the trials).
+// the content; for images with any photo rows the same with every photo band run-length coded.
+// Nearly empty screens skip the trials: their rows go unfiltered through zlib at level 9. Images
+// too large for two whole buffers go band by band. bench/image_bench --png-sweep measures the
+// settings one by one; WritePngWith lets it force them (a forced filter or deflate skips the
+// trials).
 #pragma once
 
 #include "output/image.h"
@@ -47,6 +49,9 @@ struct PngSettings {
     double photoShare;  // kAuto: images with this share of photo rows or more go through zlib
     PngOrder order = PngOrder::kTrial;  // one libdeflate call only; zlib's bands keep the image's own
     int parts = 0;  // libdeflate: parts deflated side by side (see DeflateInParts); 0 by the image's size
+    // zlib with kPngStrategyAuto: bands with photo rows go Z_RLE, the others default at level 6
+    // (wallpapers under windows), instead of following the photo rows' texture.
+    bool runBands = false;
 };
 
 PngSettings DefaultPngSettings(int bitCount);

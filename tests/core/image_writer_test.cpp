@@ -399,11 +399,13 @@ TEST_F(ImageWriterTest, PngOfWindowsBesideAPhotoStaysExact) {
     ExpectSamePixels(*img, d);
 }
 
-// Both deflate paths (one libdeflate call, zlib band by band) with every filter, on 24-bit rows and
-// on palette rows: the filter bytes, the IDAT framing and the CRCs as libpng checks them.
+// Both deflate paths (one libdeflate call, zlib band by band by either band rule) with every
+// filter, on 24-bit rows and on palette rows: the filter bytes, the IDAT framing and the CRCs as
+// libpng checks them.
 TEST_F(ImageWriterTest, PngOfEveryFilterAndDeflatePathDecodesExactly) {
-    const struct { PngDeflate deflate; const char* name; } engines[] = {{PngDeflate::kLibdeflate, "libdeflate"},
-                                                                        {PngDeflate::kZlib, "zlib"}};
+    const struct { PngDeflate deflate; bool runs; const char* name; } engines[] = {
+        {PngDeflate::kLibdeflate, false, "libdeflate"}, {PngDeflate::kZlib, false, "zlib"},
+        {PngDeflate::kZlib, true, "zlib, photo bands as runs"}};
     const PngFilter filters[] = {PngFilter::kAuto,    PngFilter::kNone,  PngFilter::kSub,    PngFilter::kUp,
                                  PngFilter::kAverage, PngFilter::kPaeth, PngFilter::kEntropy};
     auto desk = Desktop(400, 160);
@@ -416,7 +418,7 @@ TEST_F(ImageWriterTest, PngOfEveryFilterAndDeflatePathDecodesExactly) {
                     SCOPED_TRACE(std::string(e.name) + " filter " + std::to_string(int(f)) + " level " +
                                  std::to_string(level) + " bits " + std::to_string(img->bitCount()));
                     PngSettings s = DefaultPngSettings(img->bitCount());
-                    s.deflate = e.deflate, s.filter = f, s.level = level;
+                    s.deflate = e.deflate, s.filter = f, s.level = level, s.runBands = e.runs;
                     s.photoShare = 2;  // the whole-image path even for this photo-heavy picture
                     const std::string p = path("f.png");
                     ASSERT_TRUE(WritePngWith(*img, p.c_str(), s));
@@ -466,7 +468,8 @@ TEST_F(ImageWriterTest, PngDeflatedInPartsKeepsEveryPixel) {
 
 // Pictures on which one way of filtering and deflating is plainly the smallest: text glyphs over a
 // plain page (unfiltered rows repeat exactly), window frames over a gradient (the row
-// classification), camera-like grain and smooth shapes with a trace of noise (zlib band by band).
+// classification), camera-like grain and smooth shapes with a trace of noise (zlib band by band),
+// a window over a wallpaper of soft noise (zlib with its photo bands run-length coded).
 // The writer's trials on samples must find it, so its file is that way's byte for byte, and every
 // file, whatever the trials pick, keeps every pixel.
 std::unique_ptr<Image> Picture(int kind, int w, int h) {
@@ -489,6 +492,20 @@ std::unique_ptr<Image> Picture(int kind, int w, int h) {
                 // A nearly empty page: a ruled line every 24 rows and a text cursor.
                 const bool rule = y % 24 < 2, cursor = y >= 100 && y < 120 && x >= 300 && x < 302;
                 p[0] = rule ? 128 : cursor ? 0 : 216, p[1] = rule ? 128 : cursor ? 0 : 233, p[2] = rule ? 128 : cursor ? 0 : 236;
+            } else if (kind == 5) {
+                // A window over a wallpaper of soft noise, which shows all round it.
+                const bool window = x >= w / 16 && x < w * 7 / 8 && y >= h / 8 && y < h * 5 / 8;
+                if (window) {
+                    // Mostly blank, as windows are: a short line of text in every ninth line.
+                    const int line = y / 14, row = y % 14, col = (x + line) % 9;
+                    const bool ink = line % 9 == 0 && x < w / 4 && row > 2 && row < 12 && (col * 7 + row * 3) % 5 == 0;
+                    p[0] = p[1] = p[2] = ink ? 20 : 240;
+                } else {
+                    // A gradient with each channel off by one now and then, as a scaled photograph.
+                    auto soft = [&] { const unsigned r = next() % 4; return r < 2 ? 0 : r == 2 ? 1 : -1; };
+                    const int v = 60 + x / 12 + y / 20;
+                    p[0] = std::uint8_t(v + soft()), p[1] = std::uint8_t(v + 90 + soft()), p[2] = std::uint8_t(v / 2 + 30 + soft());
+                }
             } else if (kind == 3) {
                 // Smooth shapes with a trace of noise, as a photograph decoded from JPEG.
                 const double v = 128 + 60 * std::sin(x / 37.0) * std::cos(y / 23.0) + 30 * std::sin((x + y) / 71.0);
@@ -510,17 +527,21 @@ TEST_F(ImageWriterTest, PngTrialsFindThePlainlySmallestWayAndKeepEveryPixel) {
         PngFilter filter;  // the way that wins plainly, or kAuto when the row classification does
         PngDeflate deflate;
         int level;  // of that way, 0 for the default
+        int runs = 0;  // zlib's photo bands: 0 by texture, 1 all run-length coded, -1 either (within 0.1 %)
     };
     // On the nearly empty page zlib's level 9 finds the rows above behind the long runs: plainly
-    // smaller than libdeflate's unfiltered rows at its level.
+    // smaller than libdeflate's unfiltered rows at its level. Under the window the wallpaper's
+    // residues code smaller as runs than by Z_FILTERED's matches (2.8 %); on grain and on the
+    // smooth shapes the two band rules come out the same or nearly.
     const Case cases[] = {{"text on a page", 0, PngFilter::kNone, PngDeflate::kLibdeflate, 0},
                           {"window frames over a gradient", 1, PngFilter::kAuto, PngDeflate::kLibdeflate, 0},
-                          {"grain", 2, PngFilter::kAuto, PngDeflate::kZlib, 0},
-                          {"smooth shapes with a trace of noise", 3, PngFilter::kAuto, PngDeflate::kZlib, 0},
-                          {"a nearly empty page", 4, PngFilter::kNone, PngDeflate::kZlib, 9}};
-    auto written = [&](const Image& img, PngFilter f, PngDeflate d, int level = 0) {
+                          {"grain", 2, PngFilter::kAuto, PngDeflate::kZlib, 0, -1},
+                          {"smooth shapes with a trace of noise", 3, PngFilter::kAuto, PngDeflate::kZlib, 0, -1},
+                          {"a nearly empty page", 4, PngFilter::kNone, PngDeflate::kZlib, 9},
+                          {"a window over soft noise", 5, PngFilter::kAuto, PngDeflate::kZlib, 0, 1}};
+    auto written = [&](const Image& img, PngFilter f, PngDeflate d, int level = 0, bool runs = false) {
         PngSettings s = DefaultPngSettings(24);
-        s.filter = f, s.deflate = d;
+        s.filter = f, s.deflate = d, s.runBands = runs;
         if (level) s.level = level;
         const std::string p = path("forced.png");
         EXPECT_TRUE(WritePngWith(img, p.c_str(), s));
@@ -532,8 +553,13 @@ TEST_F(ImageWriterTest, PngTrialsFindThePlainlySmallestWayAndKeepEveryPixel) {
         const std::string p = path("mine.png");
         ASSERT_TRUE(WritePng(*img, p.c_str()));
         const std::vector<std::uint8_t> mine = ReadAll(p);
-        if (c.filter != PngFilter::kAuto || c.deflate != PngDeflate::kLibdeflate) {
-            EXPECT_EQ(mine, written(*img, c.filter, c.deflate, c.level));
+        if (c.runs < 0) {
+            const auto byTexture = written(*img, c.filter, c.deflate, c.level, false);
+            const auto asRuns = written(*img, c.filter, c.deflate, c.level, true);
+            EXPECT_TRUE(mine == byTexture || mine == asRuns);
+            EXPECT_LE(mine.size(), std::min(byTexture.size(), asRuns.size()) * 1001 / 1000);
+        } else if (c.filter != PngFilter::kAuto || c.deflate != PngDeflate::kLibdeflate) {
+            EXPECT_EQ(mine, written(*img, c.filter, c.deflate, c.level, c.runs == 1));
         }
         // Never the way that loses plainly: the other filters through libdeflate.
         for (PngFilter other : {PngFilter::kNone, PngFilter::kEntropy, PngFilter::kPaeth})
