@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -536,18 +537,39 @@ RowCensus TakeCensus(const Image& image, const RowFilter& filter, std::uint8_t* 
 // exactly), the image's trials have chosen None for every row (see PlanByTrial). A second choice
 // between the two per band, by a fast deflate at level 1, disagreed with level 7's sizes: on a
 // console screen it took None for bands where Paeth is 0.6 % smaller at level 7.
-bool FilterImage(const Image& image, const PngSettings& s, RowFilter& filter, std::uint8_t* rgbRows,
-                 int indexBits, std::uint8_t* filtered, const std::uint8_t* indexMap = nullptr) {
+// Images deflated in parts (see PartsFor) are filtered on as many threads, in pieces of
+// kFilterPieceRows rows, each starting from the source row above it, so the bytes are those of
+// one pass from the top: choosing a photo row's filter takes five passes over it, and on one
+// thread the filtering and the trials took longer than the deflate in four parts after them.
+constexpr int kFilterPieceRows = 64;
+
+bool FilterImage(const Image& image, const PngSettings& s, int indexBits, std::uint8_t* filtered, int threads,
+                 const std::uint8_t* indexMap = nullptr) {
     const bool indexed = image.bitCount() == 8;
-    const std::size_t stride = PngRowBytes(image, indexBits) + 1;
-    const RowSource source(image, rgbRows, indexBits, indexMap);
-    const std::uint8_t* prev = nullptr;
-    for (int y = 0; y < image.height(); ++y) {
-        const std::uint8_t* row = source.row(y);
-        FilterRow(filter, s, indexed, row, prev, filtered + std::size_t(y) * stride);
-        prev = row;
-    }
-    return true;
+    const std::size_t rowBytes = PngRowBytes(image, indexBits), stride = rowBytes + 1;
+    const int h = image.height(), pieces = (h + kFilterPieceRows - 1) / kFilterPieceRows;
+    std::atomic<int> next{0};
+    std::atomic<bool> ok{true};
+    // One filter and pair of rows per thread, taking pieces until none is left.
+    Helpers::shared().runParts(std::min(pieces, threads), [&](int) {
+        try {
+            RowFilter filter(rowBytes, indexed ? 1 : 3);
+            std::vector<std::uint8_t> rgbRows(2 * rowBytes);
+            const RowSource source(image, rgbRows.data(), indexBits, indexMap);
+            for (int k; ok && (k = next.fetch_add(1)) < pieces;) {
+                const int y0 = k * kFilterPieceRows, y1 = std::min(h, y0 + kFilterPieceRows);
+                const std::uint8_t* prev = y0 > 0 ? source.row(y0 - 1) : nullptr;
+                for (int y = y0; y < y1; ++y) {
+                    const std::uint8_t* row = source.row(y);
+                    FilterRow(filter, s, indexed, row, prev, filtered + std::size_t(y) * stride);
+                    prev = row;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    });
+    return ok;
 }
 
 // How a 24-bit image's rows are filtered and deflated, as its trials pick.
@@ -822,7 +844,7 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
         const std::uint8_t* indexMap = renumber ? map : nullptr;
         // Left uninitialised: the filter writes every byte.
         auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(filteredSize);
-        if (!FilterImage(image, chosen, filter, rgbRows.data(), indexBits, filtered.get(), indexMap)) return file.commit(false);
+        if (!FilterImage(image, chosen, indexBits, filtered.get(), parts, indexMap)) return file.commit(false);
         const PartCost cost = indices.flat && indices.level >= kLevel8Split ? PartCost::kChanges : PartCost::kRuns;
         const std::vector<std::uint8_t> stream =
             DeflateInParts(filtered.get(), filteredSize, rowBytes + 1, indices.level, parts, cost);
