@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 
@@ -13,7 +14,8 @@ constexpr int kHelpers = 3;  // threads besides the caller's
 // 1080p screen's whole encode. run(job) has up to kHelpers of them call job besides the caller and
 // returns when every call has returned; the job shares its work out itself, so a helper that wakes
 // late finds nothing left. When no thread can be started, or another encode has them, the caller
-// does it all.
+// does it all. What a call throws (memory short) is thrown to run's caller, once every call has
+// returned.
 class Helpers {
 public:
     static Helpers& shared();
@@ -28,6 +30,7 @@ private:
     std::mutex m_;
     std::condition_variable wake_, done_;
     const std::function<void()>* job_ = nullptr;
+    std::exception_ptr thrown_;  // the first a helper's call threw in this job
     unsigned generation_ = 0;
     int wanted_ = 0, taken_ = 0, running_ = 0;
     int threads_ = 0;

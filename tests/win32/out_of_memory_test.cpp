@@ -70,33 +70,46 @@ TEST(OutOfMemory, AReducedCopyFailsAndTheClipboardKeepsWhatItHad) {
     EXPECT_TRUE(CopyImageToClipboard(image, true));
 }
 
+// The 256-colour save runs out in the colour reduction; the full-colour PNG of a picture large
+// enough to be tried and deflated in parts runs out in the trials, on the helper threads as well
+// as on the caller's.
 TEST(OutOfMemory, AnOutOfMemorySaveShowsTheFailedMessageAndKeepsTheNumber) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / "zel_out_of_memory";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const std::string folder = dir.string() + "\\";
+    const struct { const char* name; FormatCode format; int width, height; } rows[] = {
+        {"PNG, 256 colours", kFormatPng | kDepth8Index, 400, 300},
+        {"PNG, full colour, tried and deflated in parts", kFormatPng | kDepth24, 1100, 600},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::string folder = dir.string() + "\\";
 
-    Settings settings;
-    settings.resetToFirstRun(folder.c_str());
-    settings.resetSequenceAtStart = 0;
-    settings.sequenceNumber = 4;
-    settings.currentFormat = kFormatPng | kDepth8Index;
-    ImageSaver saver;
-    saver.services.enterFolder = [](const char*) { return true; };
-    saver.services.loadString = [](int id) { return id == kTextSaveFailed ? std::string("failed") : std::string(); };
-    ASSERT_TRUE(saver.bind(settings, folder.c_str()));
-    ImageBuffer image;
-    image.adopt(NoisyImage(400, 300));
-    bool saved = true;
-    {
-        Refusing refusing;
-        saved = saver.saveSequential(image);
+        Settings settings;
+        settings.resetToFirstRun(folder.c_str());
+        settings.resetSequenceAtStart = 0;
+        settings.sequenceNumber = 4;
+        settings.currentFormat = row.format;
+        ImageSaver saver;
+        saver.services.enterFolder = [](const char*) { return true; };
+        saver.services.loadString = [](int id) { return id == kTextSaveFailed ? std::string("failed") : std::string(); };
+        ASSERT_TRUE(saver.bind(settings, folder.c_str()));
+        ImageBuffer image;
+        image.adopt(NoisyImage(row.width, row.height));
+        bool saved = true;
+        {
+            Refusing refusing;
+            saved = saver.saveSequential(image);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_STREQ(saver.message(), "failed");
+        EXPECT_EQ(settings.sequenceNumber, 4);
+        EXPECT_TRUE(fs::is_empty(dir)) << "no image and no temporary file";
+        // Memory is back: the same save now works, helpers and all.
+        EXPECT_TRUE(saver.saveSequential(image));
+        EXPECT_EQ(settings.sequenceNumber, 5);
     }
-    EXPECT_FALSE(saved);
-    EXPECT_STREQ(saver.message(), "failed");
-    EXPECT_EQ(settings.sequenceNumber, 4);
-    EXPECT_TRUE(fs::is_empty(dir)) << "no image and no temporary file";
     fs::remove_all(dir);
 }
 
