@@ -471,6 +471,147 @@ void DeflateBands(png_structp png, const PngJob& job) {
     } while (rc != Z_STREAM_END);
 }
 
+// zlib's bands in parts side by side: each part a run of whole bands, deflated raw on its own
+// thread with the filtered rows just before it as its dictionary, so its matches reach back as far
+// as one stream's would. Each part starts from the settings' own level and strategy, and every part
+// but the last ends in a sync flush (an empty stored block, on a byte); the check value is combined
+// from the parts'. The bytes depend on the image, the settings and parts only. Returns the whole
+// zlib stream, or nothing when memory is short.
+std::vector<std::uint8_t> DeflateBandsInParts(const Image& image, const PngSettings& s, int indexBits, int parts) {
+    constexpr std::size_t kWindow = 32768;
+    const int h = image.height();
+    const bool indexed = image.bitCount() == 8;
+    const std::size_t rowBytes = PngRowBytes(image, indexBits), stride = rowBytes + 1;
+    const int bands = (h + kBandRows - 1) / kBandRows;
+    parts = std::clamp(parts, 1, std::max(bands, 1));
+    const bool autoStrategy = s.strategy == kPngStrategyAuto;
+    const int initialStrategy = autoStrategy ? Z_DEFAULT_STRATEGY : s.strategy;
+    const int maxLevel = std::clamp(s.level, 0, 9);
+    struct Part {
+        std::vector<std::uint8_t> out;
+        std::size_t size = 0, in = 0;
+        uLong adler = 1;
+    };
+    std::vector<Part> part(static_cast<std::size_t>(parts));
+    std::atomic<bool> ok{true};
+    Helpers::shared().runParts(parts, [&](int k) {
+        z_stream z{};
+        bool begun = false;
+        try {
+            const int y0 = int(std::int64_t(bands) * k / parts) * kBandRows;
+            const int y1 = std::min(h, int(std::int64_t(bands) * (k + 1) / parts) * kBandRows);
+            Part& p = part[std::size_t(k)];
+            RowFilter filter(rowBytes, indexed ? 1 : 3);
+            std::vector<std::uint8_t> rgbRows(2 * rowBytes), band(stride * kBandRows);
+            const RowSource source(image, rgbRows.data(), indexBits);
+            if (deflateInit2(&z, maxLevel, Z_DEFLATED, -15, s.memLevel, initialStrategy) != Z_OK) {
+                ok = false;
+                return;
+            }
+            begun = true;
+            int strategy = initialStrategy, level = maxLevel;
+            const std::uint8_t* prev = nullptr;
+            if (y0 > 0) {
+                // The rows before the part, filtered as one stream would have them, as its window.
+                const int back = std::min(y0, int((kWindow + stride - 1) / stride));
+                std::vector<std::uint8_t> dictionary(std::size_t(back) * stride);
+                if (y0 > back) prev = source.row(y0 - back - 1);
+                for (int y = y0 - back; y < y0; ++y) {
+                    const std::uint8_t* row = source.row(y);
+                    FilterRow(filter, s, indexed, row, prev, dictionary.data() + std::size_t(y - (y0 - back)) * stride);
+                    prev = row;
+                }
+                const std::size_t keep = std::min(dictionary.size(), kWindow);
+                if (deflateSetDictionary(&z, dictionary.data() + dictionary.size() - keep, uInt(keep)) != Z_OK) {
+                    ok = false;
+                    deflateEnd(&z);
+                    return;
+                }
+            }
+            p.out.resize(deflateBound(&z, uLong(std::size_t(y1 - y0) * stride)) + 64);
+            z.next_out = p.out.data();
+            z.avail_out = uInt(p.out.size());
+            // More room when the output passes the bound (each change of parameters ends a block).
+            auto room = [&] {
+                if (z.avail_out > 0) return;
+                const std::size_t used = p.out.size();
+                p.out.resize(used + used / 2 + 4096);
+                z.next_out = p.out.data() + used;
+                z.avail_out = uInt(p.out.size() - used);
+            };
+            for (int b0 = y0; b0 < y1 && ok; b0 += kBandRows) {
+                const int rows = std::min(kBandRows, y1 - b0);
+                int flatRows = 0;
+                double texture = 0;
+                std::size_t smallBytes = 0;
+                for (int r = 0; r < rows; ++r) {
+                    const std::uint8_t* row = source.row(b0 + r);
+                    std::uint8_t* out = band.data() + std::size_t(r) * stride;
+                    if (FilterRow(filter, s, indexed, row, prev, out) == RowKind::kFlat) {
+                        ++flatRows;
+                    } else if (autoStrategy && !s.runBands) {
+                        texture += filter.texture(out + 1);
+                        smallBytes += filter.smallResidues(out + 1);
+                    }
+                    prev = row;
+                }
+                if (autoStrategy && !indexed) {
+                    const BandParams want = ChooseBandParams(s, rows, flatRows, texture, smallBytes, rowBytes, maxLevel);
+                    if (want.strategy != strategy || want.level != level) {
+                        int rc;
+                        while ((rc = deflateParams(&z, want.level, want.strategy)) == Z_BUF_ERROR) room();
+                        if (rc != Z_OK) ok = false;
+                        TuneGrain(z, want.level);
+                        strategy = want.strategy;
+                        level = want.level;
+                    }
+                }
+                const std::size_t n = std::size_t(rows) * stride;
+                p.adler = adler32(p.adler, band.data(), uInt(n));
+                p.in += n;
+                z.next_in = band.data();
+                z.avail_in = uInt(n);
+                while (ok && z.avail_in > 0) {
+                    room();
+                    if (deflate(&z, Z_NO_FLUSH) == Z_STREAM_ERROR) ok = false;
+                }
+            }
+            const bool last = k + 1 == parts;
+            for (int rc = Z_OK; ok;) {
+                room();
+                rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+                if (rc == Z_STREAM_ERROR) ok = false;
+                if (last ? rc == Z_STREAM_END : z.avail_out > 0) break;
+            }
+            p.size = std::size_t(z.next_out - p.out.data());
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+        if (begun) deflateEnd(&z);
+    });
+    if (!ok) return {};
+    std::size_t total = 6;
+    for (const Part& p : part) total += p.size;
+    std::vector<std::uint8_t> stream;
+    try {
+        stream.reserve(total);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    // The header zlib writes for the first part's level: a 32 KB window, no dictionary.
+    const int levelFlags = initialStrategy >= Z_HUFFMAN_ONLY || maxLevel < 2 ? 0 : maxLevel < 6 ? 1 : maxLevel == 6 ? 2 : 3;
+    unsigned header = (0x78u << 8) | unsigned(levelFlags << 6);
+    header += 31 - header % 31;
+    stream.push_back(std::uint8_t(header >> 8)), stream.push_back(std::uint8_t(header));
+    uLong sum = 1;
+    for (const Part& p : part) {
+        stream.insert(stream.end(), p.out.data(), p.out.data() + p.size);
+        sum = adler32_combine(sum, p.adler, z_off_t(p.in));
+    }
+    for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(std::uint8_t(sum >> shift));
+    return stream;
+}
+
 // No C++ objects live in this frame: libpng leaves it by longjmp on errors.
 bool Encode(std::FILE* file, const PngJob& job) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
@@ -852,6 +993,16 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
         filtered.reset();
         const PngJob job{&image, &chosen, nullptr, nullptr, nullptr, nullptr, nullptr, stream.data(), stream.size(), indexBits, indexMap};
         return file.commit(Encode(file.get(), job));
+    }
+    // zlib's bands side by side where the image is large enough; one stream band by band when
+    // memory is short for that, or the image too large to hold its stream.
+    const int zlibParts = settings.parts > 0 ? settings.parts : PartsFor(filteredSize);
+    if (zlibParts > 1 && filteredSize <= kMaxWholeImage) {
+        const std::vector<std::uint8_t> stream = DeflateBandsInParts(image, chosen, indexBits, zlibParts);
+        if (!stream.empty()) {
+            const PngJob job{&image, &chosen, nullptr, nullptr, nullptr, nullptr, nullptr, stream.data(), stream.size(), indexBits, nullptr};
+            return file.commit(Encode(file.get(), job));
+        }
     }
     std::vector<std::uint8_t> band((rowBytes + 1) * kBandRows), out(kOutBuffer);
     z_stream z{};

@@ -5,10 +5,11 @@
 // one piece, deflated in four parts side by side from 512 KB of rows on), and for images with many
 // photo rows the classification deflated band by band with zlib, whose strategy and level follow
 // the content; for images with any photo rows the same with every photo band run-length coded.
-// Nearly empty screens skip the trials: their rows go unfiltered through zlib at level 9. Images
-// too large for two whole buffers go band by band. bench/image_bench --png-sweep measures the
-// settings one by one; WritePngWith lets it force them (a forced filter or deflate skips the
-// trials).
+// Nearly empty screens skip the trials: their rows go unfiltered through zlib at level 9. zlib's
+// bands go in parts side by side too, each part with the rows before it as its dictionary. Images
+// too large for two whole buffers go band by band on one thread. bench/image_bench --png-sweep
+// measures the settings one by one; WritePngWith lets it force them (a forced filter or deflate
+// skips the trials).
 #pragma once
 
 #include "output/image.h"
@@ -29,7 +30,7 @@ inline constexpr int kPngStrategyAuto = -1;  // per band: default for UI, Z_FILT
 
 enum class PngDeflate {
     kLibdeflate,  // whole image in one piece, maybe in parts (falls back to zlib above kMaxWholeImage bytes)
-    kZlib,  // band by band
+    kZlib,  // band by band, in parts side by side (see DeflateBandsInParts) from 512 KB of rows
 };
 
 // Palette images: the order of the palette, which changes where libdeflate ends its blocks.
@@ -48,7 +49,7 @@ struct PngSettings {
     PngDeflate deflate;
     double photoShare;  // kAuto: images with this share of photo rows or more go through zlib
     PngOrder order = PngOrder::kTrial;  // one libdeflate call only; zlib's bands keep the image's own
-    int parts = 0;  // libdeflate: parts deflated side by side (see DeflateInParts); 0 by the image's size
+    int parts = 0;  // parts deflated side by side (libdeflate and zlib alike); 0 by the image's size
     // zlib with kPngStrategyAuto: bands with photo rows go Z_RLE, the others default at level 6
     // (wallpapers under windows), instead of following the photo rows' texture.
     bool runBands = false;

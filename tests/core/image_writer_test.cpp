@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include "output/image.h"
 #include "output/image_file.h"
@@ -464,6 +466,36 @@ TEST_F(ImageWriterTest, PngDeflatedInPartsKeepsEveryPixel) {
         }
         EXPECT_EQ(byDefault, fourWays);
     }
+}
+
+// zlib's bands deflated in parts side by side: every split keeps every pixel, the default is the
+// four-way split, and each part starts with the rows before it as its dictionary. The picture is
+// noise repeating every eight rows, 26 KB back: one stream codes each repeat as a match, and a
+// part without the rows before it would code eight rows of noise anew (about 26 KB a part).
+TEST_F(ImageWriterTest, PngZlibBandsInPartsKeepEveryPixelAndReachBackAcrossParts) {
+    const int w = 1100, h = 512;
+    std::vector<std::uint8_t> bgr(std::size_t(w) * h * 3);
+    unsigned seed = 7;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w * 3; ++x) {
+            std::uint8_t& b = bgr[std::size_t(y) * w * 3 + std::size_t(x)];
+            b = y < 8 ? std::uint8_t((seed = seed * 1103515245 + 12345) >> 16) : bgr[std::size_t(y - 8) * w * 3 + std::size_t(x)];
+        }
+    auto img = Image::FromRows24(w, h, bgr.data(), std::ptrdiff_t(w) * 3);
+    std::map<int, std::vector<std::uint8_t>> files;
+    for (int parts : {0, 1, 3, 4, 5}) {
+        SCOPED_TRACE("parts " + std::to_string(parts));
+        PngSettings s = DefaultPngSettings(24);
+        s.deflate = PngDeflate::kZlib, s.strategy = Z_DEFAULT_STRATEGY, s.level = 6, s.parts = parts;
+        const std::string p = path("zparts.png");
+        ASSERT_TRUE(WritePngWith(*img, p.c_str(), s));
+        Decoded d;
+        ASSERT_TRUE(DecodePng(p, d));
+        ExpectSamePixels(*img, d);
+        files[parts] = ReadAll(p);
+    }
+    EXPECT_EQ(files[0], files[4]);
+    for (int parts : {3, 4, 5}) EXPECT_LE(files[parts].size(), files[1].size() + 1000) << parts << " parts";
 }
 
 // Pictures on which one way of filtering and deflating is plainly the smallest: text glyphs over a
