@@ -496,6 +496,29 @@ TEST_F(ImageWriterTest, PngZlibBandsInPartsKeepEveryPixelAndReachBackAcrossParts
     }
     EXPECT_EQ(files[0], files[4]);
     for (int parts : {3, 4, 5}) EXPECT_LE(files[parts].size(), files[1].size() + 1000) << parts << " parts";
+    // Palette rows the same way, at 8 and at 4 bits an index.
+    auto flat = FlatScreen(1100, 500);
+    ASSERT_TRUE(flat->to8());
+    for (std::uint8_t* b = bgr.data(); b < bgr.data() + bgr.size(); ++b) *b &= 0x80;
+    auto fewColours = Image::FromRows24(w, h, bgr.data(), std::ptrdiff_t(w) * 3);
+    ASSERT_TRUE(fewColours->to8());
+    ASSERT_GT(fewColours->paletteSize(), 4);
+    ASSERT_LE(fewColours->paletteSize(), 16);
+    for (const Image* palette : {flat.get(), fewColours.get()}) {
+        std::size_t one = 0;
+        for (int parts : {1, 4}) {
+            SCOPED_TRACE("palette of " + std::to_string(palette->paletteSize()) + ", parts " + std::to_string(parts));
+            PngSettings s = DefaultPngSettings(8);
+            s.deflate = PngDeflate::kZlib, s.level = 6, s.parts = parts;
+            const std::string p = path("zparts8.png");
+            ASSERT_TRUE(WritePngWith(*palette, p.c_str(), s));
+            Decoded d;
+            ASSERT_TRUE(DecodePng(p, d));
+            ExpectSamePixels(*palette, d);
+            if (parts == 1) one = ReadAll(p).size();
+            else EXPECT_LE(ReadAll(p).size(), one + 1000);
+        }
+    }
 }
 
 // Pictures on which one way of filtering and deflating is plainly the smallest: text glyphs over a
