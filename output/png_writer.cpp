@@ -402,13 +402,82 @@ void TuneGrain(z_stream& z, int level) {
     if (level == 4) deflateTune(&z, 4, 4, 16, kGrainChain);
 }
 
-// Deflates the rows band by band; zlib's strategy and level follow each band's content.
+// Output room for z in out, which grows by half when z has none left (or at once with force).
+void GrowOutput(std::vector<std::uint8_t>& out, z_stream& z, bool force) {
+    if (z.avail_out > 0 && !force) return;
+    const std::size_t used = std::size_t(z.next_out - out.data());
+    out.resize(out.size() + out.size() / 2 + 4096);
+    z.next_out = out.data() + used;
+    z.avail_out = uInt(out.size() - used);
+}
+
+// Rows filtered and deflated band by band through one z_stream, its strategy and level following
+// each band's content as ChooseBandParams says. Both the one-stream writer (inside libpng's longjmp
+// frame, so nothing here has a destructor) and each part of DeflateBandsInParts run their bands
+// through it.
+struct BandDeflate {
+    const PngSettings& s;
+    bool indexed;
+    std::size_t rowBytes;
+    RowFilter& filter;
+    const RowSource& source;
+    std::uint8_t* band;  // kBandRows filtered rows of 1 + rowBytes
+    z_stream& z;
+    int strategy, level;  // z's as they stand
+
+    // Rows y0 to y1; prev is the source row above y0 (or null) and then the last row fed.
+    // room(force) makes output room in z when it has none, or at once with force. adler, when not
+    // null, takes in the filtered bytes. False on a zlib error.
+    template <class Room>
+    bool feed(int y0, int y1, const std::uint8_t*& prev, Room&& room, uLong* adler) {
+        const bool autoStrategy = s.strategy == kPngStrategyAuto;
+        const int maxLevel = std::clamp(s.level, 0, 9);
+        const std::size_t stride = rowBytes + 1;
+        for (int b0 = y0; b0 < y1; b0 += kBandRows) {
+            const int rows = std::min(kBandRows, y1 - b0);
+            int flatRows = 0;
+            double texture = 0;
+            std::size_t smallBytes = 0;
+            for (int r = 0; r < rows; ++r) {
+                const std::uint8_t* row = source.row(b0 + r);
+                std::uint8_t* out = band + std::size_t(r) * stride;
+                if (FilterRow(filter, s, indexed, row, prev, out) == RowKind::kFlat) {
+                    ++flatRows;
+                } else if (autoStrategy && !s.runBands) {
+                    texture += filter.texture(out + 1);
+                    smallBytes += filter.smallResidues(out + 1);
+                }
+                prev = row;
+            }
+            if (autoStrategy && !indexed) {
+                const BandParams want = ChooseBandParams(s, rows, flatRows, texture, smallBytes, rowBytes, maxLevel);
+                if (want.strategy != strategy || want.level != level) {
+                    // Ends the current deflate block, which needs output room.
+                    int rc;
+                    while ((rc = deflateParams(&z, want.level, want.strategy)) == Z_BUF_ERROR) room(true);
+                    if (rc != Z_OK) return false;
+                    TuneGrain(z, want.level);
+                    strategy = want.strategy;
+                    level = want.level;
+                }
+            }
+            const std::size_t n = std::size_t(rows) * stride;
+            if (adler) *adler = adler32(*adler, band, uInt(n));
+            z.next_in = band;
+            z.avail_in = uInt(n);
+            while (z.avail_in > 0) {
+                if (deflate(&z, Z_NO_FLUSH) == Z_STREAM_ERROR) return false;
+                room(false);
+            }
+        }
+        return true;
+    }
+};
+
+// Deflates the rows band by band in one stream, written as IDAT chunks as the buffer fills.
 void DeflateBands(png_structp png, const PngJob& job) {
     const Image& image = *job.image;
     const PngSettings& s = *job.settings;
-    const int h = image.height();
-    const bool indexed = image.bitCount() == 8;
-    const std::size_t rowBytes = PngRowBytes(image, job.indexBits);
     const RowSource source(image, job.rgbRows, job.indexBits);
     z_stream& z = *job.z;
     z.next_out = job.out;
@@ -421,48 +490,16 @@ void DeflateBands(png_structp png, const PngJob& job) {
             z.avail_out = kOutBuffer;
         }
     };
-    const bool autoStrategy = s.strategy == kPngStrategyAuto;
-    int strategy = autoStrategy ? Z_DEFAULT_STRATEGY : s.strategy;
-    const int maxLevel = std::min(s.level, 9);
-    int level = maxLevel;
+    auto room = [&](bool force) {
+        if (!force) return drain(false);
+        WriteIdat(png, job.out, kOutBuffer - z.avail_out);
+        z.next_out = job.out;
+        z.avail_out = kOutBuffer;
+    };
+    BandDeflate bands{s, image.bitCount() == 8, PngRowBytes(image, job.indexBits), *job.filter, source, job.band, z,
+                      s.strategy == kPngStrategyAuto ? Z_DEFAULT_STRATEGY : s.strategy, std::min(s.level, 9)};
     const std::uint8_t* prev = nullptr;
-    for (int y0 = 0; y0 < h; y0 += kBandRows) {
-        const int rows = h - y0 < kBandRows ? h - y0 : kBandRows;
-        int flatRows = 0;
-        double texture = 0;
-        std::size_t smallBytes = 0;
-        for (int r = 0; r < rows; ++r) {
-            const std::uint8_t* row = source.row(y0 + r);
-            std::uint8_t* out = job.band + std::size_t(r) * (rowBytes + 1);
-            if (FilterRow(*job.filter, s, indexed, row, prev, out) == RowKind::kFlat) {
-                ++flatRows;
-            } else if (autoStrategy && !s.runBands) {
-                texture += job.filter->texture(out + 1);
-                smallBytes += job.filter->smallResidues(out + 1);
-            }
-            prev = row;
-        }
-        if (autoStrategy && !indexed) {
-            const BandParams want = ChooseBandParams(s, rows, flatRows, texture, smallBytes, rowBytes, maxLevel);
-            if (want.strategy != strategy || want.level != level) {
-                // Ends the current deflate block, which needs output room.
-                while (deflateParams(&z, want.level, want.strategy) == Z_BUF_ERROR) {
-                    WriteIdat(png, job.out, kOutBuffer - z.avail_out);
-                    z.next_out = job.out;
-                    z.avail_out = kOutBuffer;
-                }
-                TuneGrain(z, want.level);
-                strategy = want.strategy;
-                level = want.level;
-            }
-        }
-        z.next_in = job.band;
-        z.avail_in = uInt(std::size_t(rows) * (rowBytes + 1));
-        while (z.avail_in > 0) {
-            if (deflate(&z, Z_NO_FLUSH) == Z_STREAM_ERROR) png_error(png, "deflate");
-            drain(false);
-        }
-    }
+    if (!bands.feed(0, image.height(), prev, room, nullptr)) png_error(png, "deflate");
     int rc;
     do {
         rc = deflate(&z, Z_FINISH);
@@ -509,7 +546,6 @@ std::vector<std::uint8_t> DeflateBandsInParts(const Image& image, const PngSetti
                 return;
             }
             begun = true;
-            int strategy = initialStrategy, level = maxLevel;
             const std::uint8_t* prev = nullptr;
             if (y0 > 0) {
                 // The rows before the part, filtered as one stream would have them, as its window.
@@ -532,50 +568,10 @@ std::vector<std::uint8_t> DeflateBandsInParts(const Image& image, const PngSetti
             z.next_out = p.out.data();
             z.avail_out = uInt(p.out.size());
             // More room when the output passes the bound (each change of parameters ends a block).
-            auto room = [&] {
-                if (z.avail_out > 0) return;
-                const std::size_t used = p.out.size();
-                p.out.resize(used + used / 2 + 4096);
-                z.next_out = p.out.data() + used;
-                z.avail_out = uInt(p.out.size() - used);
-            };
-            for (int b0 = y0; b0 < y1 && ok; b0 += kBandRows) {
-                const int rows = std::min(kBandRows, y1 - b0);
-                int flatRows = 0;
-                double texture = 0;
-                std::size_t smallBytes = 0;
-                for (int r = 0; r < rows; ++r) {
-                    const std::uint8_t* row = source.row(b0 + r);
-                    std::uint8_t* out = band.data() + std::size_t(r) * stride;
-                    if (FilterRow(filter, s, indexed, row, prev, out) == RowKind::kFlat) {
-                        ++flatRows;
-                    } else if (autoStrategy && !s.runBands) {
-                        texture += filter.texture(out + 1);
-                        smallBytes += filter.smallResidues(out + 1);
-                    }
-                    prev = row;
-                }
-                if (autoStrategy && !indexed) {
-                    const BandParams want = ChooseBandParams(s, rows, flatRows, texture, smallBytes, rowBytes, maxLevel);
-                    if (want.strategy != strategy || want.level != level) {
-                        int rc;
-                        while ((rc = deflateParams(&z, want.level, want.strategy)) == Z_BUF_ERROR) room();
-                        if (rc != Z_OK) ok = false;
-                        TuneGrain(z, want.level);
-                        strategy = want.strategy;
-                        level = want.level;
-                    }
-                }
-                const std::size_t n = std::size_t(rows) * stride;
-                p.adler = adler32(p.adler, band.data(), uInt(n));
-                p.in += n;
-                z.next_in = band.data();
-                z.avail_in = uInt(n);
-                while (ok && z.avail_in > 0) {
-                    room();
-                    if (deflate(&z, Z_NO_FLUSH) == Z_STREAM_ERROR) ok = false;
-                }
-            }
+            auto room = [&](bool force = false) { GrowOutput(p.out, z, force); };
+            BandDeflate bands{s, indexed, rowBytes, filter, source, band.data(), z, initialStrategy, maxLevel};
+            if (!bands.feed(y0, y1, prev, room, &p.adler)) ok = false;
+            p.in = std::size_t(y1 - y0) * stride;
             const bool last = k + 1 == parts;
             for (int rc = Z_OK; ok;) {
                 room();
@@ -771,21 +767,18 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowByt
         PngSettings with = s;
         with.filter = trial.filter;
         with.runBands = trial.runs;
-        std::vector<int> flatRows;
-        std::size_t n = 0;
-        for (int i = 0; i < samples; ++i) {
-            const int y0 = int((std::int64_t(i) * 2 + 1) * chunks / (2 * samples)) * kTrialRows;
-            const int count = std::min(kTrialRows, h - y0);
-            const std::uint8_t* prev = y0 > 0 ? source.row(y0 - 1) : nullptr;
-            int flat = 0;
-            for (int r = 0; r < count; ++r, ++n) {
-                const std::uint8_t* row = source.row(y0 + r);
-                flat += FilterRow(filter, with, false, row, prev, rows.data() + n * stride) == RowKind::kFlat;
-                prev = row;
-            }
-            flatRows.push_back(flat);
-        }
+        auto sampleStart = [&](int i) { return int((std::int64_t(i) * 2 + 1) * chunks / (2 * samples)) * kTrialRows; };
         if (!trial.zlib) {
+            std::size_t n = 0;
+            for (int i = 0; i < samples; ++i) {
+                const int y0 = sampleStart(i), count = std::min(kTrialRows, h - y0);
+                const std::uint8_t* prev = y0 > 0 ? source.row(y0 - 1) : nullptr;
+                for (int r = 0; r < count; ++r, ++n) {
+                    const std::uint8_t* row = source.row(y0 + r);
+                    FilterRow(filter, with, false, row, prev, rows.data() + n * stride);
+                    prev = row;
+                }
+            }
             libdeflate_compressor* ld = libdeflate_alloc_compressor(std::clamp(s.level, 1, 12));
             if (!ld) return;
             std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(ld, n * stride));
@@ -794,37 +787,23 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowByt
             if (size) trial.size = size;
             return;
         }
-        // zlib as DeflateBands runs it, one stream over the samples.
-        std::vector<std::uint8_t> out(compressBound(uLong(n * stride)));
+        // zlib as the writer runs it, one stream over the samples, each a band of its own.
+        std::vector<std::uint8_t> out(compressBound(uLong(std::size_t(samples) * kTrialRows * stride)));
         z_stream z{};
         if (deflateInit2(&z, std::clamp(s.level, 1, 9), Z_DEFLATED, 15, s.memLevel, Z_DEFAULT_STRATEGY) != Z_OK) return;
         z.next_out = out.data();
         z.avail_out = uInt(out.size());
-        int strategy = Z_DEFAULT_STRATEGY, level = std::clamp(s.level, 1, 9);
-        std::size_t row = 0;
+        auto room = [&](bool force) { GrowOutput(out, z, force); };
+        BandDeflate bands{with, false, rowBytes, filter, source, rows.data(), z, Z_DEFAULT_STRATEGY, std::clamp(s.level, 1, 9)};
         bool ok = true;
         for (int i = 0; i < samples && ok; ++i) {
-            const int count = i + 1 < samples ? kTrialRows : int(n - row);
-            double texture = 0;
-            std::size_t small = 0;
-            for (int r = 0; r < count && !trial.runs; ++r) {
-                const std::uint8_t* f = rows.data() + (row + std::size_t(r)) * stride;
-                texture += filter.texture(f + 1);
-                small += filter.smallResidues(f + 1);
-            }
-            const BandParams want = ChooseBandParams(with, count, flatRows[std::size_t(i)], texture, small, stride - 1, std::clamp(s.level, 1, 9));
-            if (want.strategy != strategy || want.level != level) {
-                ok = deflateParams(&z, want.level, want.strategy) == Z_OK;
-                TuneGrain(z, want.level);
-                strategy = want.strategy, level = want.level;
-            }
-            z.next_in = rows.data() + row * stride;
-            z.avail_in = uInt(std::size_t(count) * stride);
-            ok = ok && deflate(&z, Z_NO_FLUSH) == Z_OK && z.avail_in == 0;
-            row += std::size_t(count);
+            const int y0 = sampleStart(i);
+            const std::uint8_t* prev = y0 > 0 ? source.row(y0 - 1) : nullptr;
+            ok = bands.feed(y0, std::min(h, y0 + kTrialRows), prev, room, nullptr);
         }
-        ok = ok && deflate(&z, Z_FINISH) == Z_STREAM_END;
-        if (ok) trial.size = out.size() - z.avail_out;
+        int rc = Z_OK;
+        while (ok && (rc = deflate(&z, Z_FINISH)) == Z_OK) room(false);
+        if (ok && rc == Z_STREAM_END) trial.size = std::size_t(z.next_out - out.data());
         deflateEnd(&z);
     });
     // The first of the smallest, in the candidates' order.
@@ -971,8 +950,9 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
         if (plan.level) chosen.level = plan.level;
         whole = !plan.zlibBands;
     }
+    // Either way the rows are deflated in parts side by side where there is enough of them.
+    const int parts = settings.parts > 0 ? settings.parts : PartsFor(filteredSize);
     if (whole) {
-        const int parts = settings.parts > 0 ? settings.parts : PartsFor(filteredSize);
         const IndexPlan indices = PlanIndices(image, settings, parts);
         // Flat screens may go out renumbered (see FirstSeenOrderIsSmaller).
         std::uint8_t map[256];
@@ -994,11 +974,10 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
         const PngJob job{&image, &chosen, nullptr, nullptr, nullptr, nullptr, nullptr, stream.data(), stream.size(), indexBits, indexMap};
         return file.commit(Encode(file.get(), job));
     }
-    // zlib's bands side by side where the image is large enough; one stream band by band when
-    // memory is short for that, or the image too large to hold its stream.
-    const int zlibParts = settings.parts > 0 ? settings.parts : PartsFor(filteredSize);
-    if (zlibParts > 1 && filteredSize <= kMaxWholeImage) {
-        const std::vector<std::uint8_t> stream = DeflateBandsInParts(image, chosen, indexBits, zlibParts);
+    // zlib's bands in one stream when they are too few for parts, when memory is short for
+    // those, or when the image is too large to hold its stream.
+    if (parts > 1 && filteredSize <= kMaxWholeImage) {
+        const std::vector<std::uint8_t> stream = DeflateBandsInParts(image, chosen, indexBits, parts);
         if (!stream.empty()) {
             const PngJob job{&image, &chosen, nullptr, nullptr, nullptr, nullptr, nullptr, stream.data(), stream.size(), indexBits, nullptr};
             return file.commit(Encode(file.get(), job));

@@ -481,21 +481,7 @@ TEST_F(ImageWriterTest, PngZlibBandsInPartsKeepEveryPixelAndReachBackAcrossParts
             std::uint8_t& b = bgr[std::size_t(y) * w * 3 + std::size_t(x)];
             b = y < 8 ? std::uint8_t((seed = seed * 1103515245 + 12345) >> 16) : bgr[std::size_t(y - 8) * w * 3 + std::size_t(x)];
         }
-    auto img = Image::FromRows24(w, h, bgr.data(), std::ptrdiff_t(w) * 3);
-    std::map<int, std::vector<std::uint8_t>> files;
-    for (int parts : {0, 1, 3, 4, 5}) {
-        SCOPED_TRACE("parts " + std::to_string(parts));
-        PngSettings s = DefaultPngSettings(24);
-        s.deflate = PngDeflate::kZlib, s.strategy = Z_DEFAULT_STRATEGY, s.level = 6, s.parts = parts;
-        const std::string p = path("zparts.png");
-        ASSERT_TRUE(WritePngWith(*img, p.c_str(), s));
-        Decoded d;
-        ASSERT_TRUE(DecodePng(p, d));
-        ExpectSamePixels(*img, d);
-        files[parts] = ReadAll(p);
-    }
-    EXPECT_EQ(files[0], files[4]);
-    for (int parts : {3, 4, 5}) EXPECT_LE(files[parts].size(), files[1].size() + 1000) << parts << " parts";
+    auto noise = Image::FromRows24(w, h, bgr.data(), std::ptrdiff_t(w) * 3);
     // Palette rows the same way, at 8 and at 4 bits an index.
     auto flat = FlatScreen(1100, 500);
     ASSERT_TRUE(flat->to8());
@@ -504,20 +490,29 @@ TEST_F(ImageWriterTest, PngZlibBandsInPartsKeepEveryPixelAndReachBackAcrossParts
     ASSERT_TRUE(fewColours->to8());
     ASSERT_GT(fewColours->paletteSize(), 4);
     ASSERT_LE(fewColours->paletteSize(), 16);
-    for (const Image* palette : {flat.get(), fewColours.get()}) {
-        std::size_t one = 0;
-        for (int parts : {1, 4}) {
-            SCOPED_TRACE("palette of " + std::to_string(palette->paletteSize()) + ", parts " + std::to_string(parts));
-            PngSettings s = DefaultPngSettings(8);
-            s.deflate = PngDeflate::kZlib, s.level = 6, s.parts = parts;
-            const std::string p = path("zparts8.png");
-            ASSERT_TRUE(WritePngWith(*palette, p.c_str(), s));
+    const struct { const char* name; const Image* image; bool fourByDefault; } pictures[] = {
+        {"noise repeating every eight rows", noise.get(), true},
+        {"a flat screen at 8 bits an index", flat.get(), false},
+        {"the noise in 8 colours, 4 bits an index", fewColours.get(), false},
+    };
+    for (const auto& picture : pictures) {
+        std::map<int, std::vector<std::uint8_t>> files;
+        for (int parts : {0, 1, 3, 4, 5}) {
+            SCOPED_TRACE(std::string(picture.name) + ", parts " + std::to_string(parts));
+            PngSettings s = DefaultPngSettings(picture.image->bitCount());
+            s.deflate = PngDeflate::kZlib, s.strategy = Z_DEFAULT_STRATEGY, s.level = 6, s.parts = parts;
+            const std::string p = path("zparts.png");
+            ASSERT_TRUE(WritePngWith(*picture.image, p.c_str(), s));
             Decoded d;
             ASSERT_TRUE(DecodePng(p, d));
-            ExpectSamePixels(*palette, d);
-            if (parts == 1) one = ReadAll(p).size();
-            else EXPECT_LE(ReadAll(p).size(), one + 1000);
+            ExpectSamePixels(*picture.image, d);
+            files[parts] = ReadAll(p);
         }
+        SCOPED_TRACE(picture.name);
+        if (picture.fourByDefault) {
+            EXPECT_EQ(files[0], files[4]);
+        }
+        for (int parts : {3, 4, 5}) EXPECT_LE(files[parts].size(), files[1].size() + 1000) << parts << " parts";
     }
 }
 
