@@ -727,6 +727,13 @@ struct PngPlan {
 // take about half of it (the WordPad page: 14.6 ms of zlib against libpng's 31 ms).
 constexpr int kLevelEmpty = 9;
 constexpr double kEmptyShare = 0.001;
+// Sparse screens (a window or two on a plain desktop) gain from those chains too: 0.9-1.2 % on
+// two Wine desktops, 7 % on a test picture, where the samples again showed the other way. With up
+// to kSparseShare of the pixels changing, the chains' walk kept the save at half of libpng's time
+// even with every change in one of the four parts (text over the top sixth of a 4K screen: 0.47x,
+// 0.50x under Wine). zlib gets the rows of the classification or of no filter, the smaller on the
+// samples: the entropy choice filters flat rows too, and on a 4K desktop came out 0.7 % larger.
+constexpr double kSparseShare = 0.01;
 
 // Evenly spread samples of kTrialRows rows, about one row in kTrialShare: the trials' input.
 constexpr int kTrialRows = 16;
@@ -734,16 +741,18 @@ constexpr int kTrialShare = 12;
 
 // Picks the plan whose output is smallest on samples of the image itself, each candidate filtering
 // and deflating the same rows as the whole image would be: the row classification (flat rows
-// Paeth or None, photo rows by entropy), the entropy choice on every row, and no filter at all,
-// each through libdeflate at the level the image gets; with zlibToo also the classification's rows
-// through zlib band by band, and with runsToo the same with every photo band run-length coded.
+// Paeth or None, photo rows by entropy), with entropyToo the entropy choice on every row, and no
+// filter at all, each through libdeflate at the level the image gets; with zlibToo also the
+// classification's rows through zlib band by band, and with runsToo the same with every photo band
+// run-length coded.
 // Which one wins depends on the image, not on its kind: on screens of text over plain colour the
 // unfiltered rows repeat exactly and win, on windows Paeth's zeros, on photographs decoded from
 // JPEG the entropy choice, on camera grain zlib's Z_FILTERED, on wallpapers under windows the runs:
 // there the short matches that lazy matching takes cost more bits than the residues themselves
 // (on four such desktops 6-8 % smaller than the classification through libdeflate's level 8, in
 // half its time or less).
-PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowBytes, bool zlibToo, bool runsToo) {
+PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowBytes, bool entropyToo, bool zlibToo,
+                    bool runsToo) {
     const int h = image.height();
     const std::size_t stride = rowBytes + 1;
     const int chunks = (h + kTrialRows - 1) / kTrialRows;
@@ -755,8 +764,8 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowByt
         bool zlib, runs;
         std::size_t size = SIZE_MAX;
     };
-    std::vector<Trial> trials = {{PngFilter::kAuto, false, false}, {PngFilter::kEntropy, false, false},
-                                 {PngFilter::kNone, false, false}};
+    std::vector<Trial> trials = {{PngFilter::kAuto, false, false}, {PngFilter::kNone, false, false}};
+    if (entropyToo) trials.insert(trials.begin() + 1, {PngFilter::kEntropy, false, false});
     if (zlibToo) trials.push_back({PngFilter::kAuto, true, false});
     if (runsToo) trials.push_back({PngFilter::kAuto, true, true});
     Helpers::shared().runParts(int(trials.size()), [&](int t) {
@@ -941,10 +950,11 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
     if (whole && bits != 8 && settings.filter == PngFilter::kAuto) {
         // Every kSampleStep-th row, so that a strip of text between the trials' samples counts.
         const RowCensus census = TakeCensus(image, filter, rgbRows.data());
-        const PngPlan plan = census.changing <= kEmptyShare
-                                 ? PngPlan{PngFilter::kNone, true, kLevelEmpty}
-                                 : PlanByTrial(image, settings, rowBytes, census.photoRows >= settings.photoShare,
-                                               census.photoRows > 0);
+        PngPlan plan{PngFilter::kNone, true, kLevelEmpty};
+        if (census.changing > kSparseShare)
+            plan = PlanByTrial(image, settings, rowBytes, true, census.photoRows >= settings.photoShare, census.photoRows > 0);
+        else if (census.changing > kEmptyShare)
+            plan = {PlanByTrial(image, settings, rowBytes, false, false, false).filter, true, kLevelEmpty};
         chosen.filter = plan.filter;
         chosen.runBands = plan.runBands;
         if (plan.level) chosen.level = plan.level;

@@ -5,7 +5,8 @@
 // one piece, deflated in four parts side by side from 512 KB of rows on), and for images with many
 // photo rows the classification deflated band by band with zlib, whose strategy and level follow
 // the content; for images with any photo rows the same with every photo band run-length coded.
-// Nearly empty screens skip the trials: their rows go unfiltered through zlib at level 9. zlib's
+// Nearly empty screens skip the trials: their rows go unfiltered through zlib at level 9; sparse
+// ones (a window or two on a plain desktop) too, unfiltered or classified as samples say. zlib's
 // bands go in parts side by side too, each part with the rows before it as its dictionary. Images
 // too large for two whole buffers go band by band on one thread. bench/image_bench --png-sweep
 // measures the settings one by one; WritePngWith lets it force them (a forced filter or deflate

@@ -519,7 +519,8 @@ TEST_F(ImageWriterTest, PngZlibBandsInPartsKeepEveryPixelAndReachBackAcrossParts
 // Pictures on which one way of filtering and deflating is plainly the smallest: text glyphs over a
 // plain page (unfiltered rows repeat exactly), window frames over a gradient (the row
 // classification), camera-like grain and smooth shapes with a trace of noise (zlib band by band),
-// a window over a wallpaper of soft noise (zlib with its photo bands run-length coded).
+// a window over a wallpaper of soft noise (zlib with its photo bands run-length coded), a sparse
+// desktop (zlib's level 9).
 // The writer's trials on samples must find it, so its file is that way's byte for byte, and every
 // file, whatever the trials pick, keeps every pixel.
 std::unique_ptr<Image> Picture(int kind, int w, int h) {
@@ -556,6 +557,19 @@ std::unique_ptr<Image> Picture(int kind, int w, int h) {
                     const int v = 60 + x / 12 + y / 20;
                     p[0] = std::uint8_t(v + soft()), p[1] = std::uint8_t(v + 90 + soft()), p[2] = std::uint8_t(v / 2 + 30 + soft());
                 }
+            } else if (kind == 6) {
+                // A sparse desktop: a window with a title bar and a few lines of text on a plain
+                // colour, its frame's rows repeating down the screen.
+                const bool inside = x >= 100 && x < 420 && y >= 80 && y < 300;
+                const bool frame = inside && (x < 102 || x >= 418 || y < 82 || y >= 298 || (y >= 98 && y < 100));
+                const bool title = inside && y < 98;
+                const int line = (y - 110) / 14, row = (y - 110) % 14, col = (x + line * 5) % 9;
+                const bool ink = inside && y >= 110 && line < 6 && x >= 110 && x < 110 + 40 * (line + 2) &&
+                                 row > 2 && row < 12 && ((col * 7 + row * 3) % 5 == 0 || (row == 6 && col < 7));
+                const std::uint8_t b = frame ? 64 : title ? 160 : ink ? 20 : inside ? 240 : 165;
+                const std::uint8_t g = frame ? 64 : title ? 90 : ink ? 20 : inside ? 240 : 110;
+                const std::uint8_t r = frame ? 64 : title ? 40 : ink ? 20 : inside ? 240 : 58;
+                p[0] = b, p[1] = g, p[2] = r;
             } else if (kind == 3) {
                 // Smooth shapes with a trace of noise, as a photograph decoded from JPEG.
                 const double v = 128 + 60 * std::sin(x / 37.0) * std::cos(y / 23.0) + 30 * std::sin((x + y) / 71.0);
@@ -580,7 +594,8 @@ TEST_F(ImageWriterTest, PngTrialsFindThePlainlySmallestWayAndKeepEveryPixel) {
         int runs = 0;  // zlib's photo bands: 0 by texture, 1 all run-length coded, -1 either (within 0.1 %)
     };
     // On the nearly empty page zlib's level 9 finds the rows above behind the long runs: plainly
-    // smaller than libdeflate's unfiltered rows at its level. Under the window the wallpaper's
+    // smaller than libdeflate's unfiltered rows at its level. On the sparse desktop it does the
+    // same for the window's rows: 7 % smaller than the row classification through libdeflate. Under the window the wallpaper's
     // residues code smaller as runs than by Z_FILTERED's matches (2.8 %); on grain and on the
     // smooth shapes the two band rules come out the same or nearly.
     const Case cases[] = {{"text on a page", 0, PngFilter::kNone, PngDeflate::kLibdeflate, 0},
@@ -588,7 +603,8 @@ TEST_F(ImageWriterTest, PngTrialsFindThePlainlySmallestWayAndKeepEveryPixel) {
                           {"grain", 2, PngFilter::kAuto, PngDeflate::kZlib, 0, -1},
                           {"smooth shapes with a trace of noise", 3, PngFilter::kAuto, PngDeflate::kZlib, 0, -1},
                           {"a nearly empty page", 4, PngFilter::kNone, PngDeflate::kZlib, 9},
-                          {"a window over soft noise", 5, PngFilter::kAuto, PngDeflate::kZlib, 0, 1}};
+                          {"a window over soft noise", 5, PngFilter::kAuto, PngDeflate::kZlib, 0, 1},
+                          {"a sparse desktop", 6, PngFilter::kAuto, PngDeflate::kZlib, 9}};
     auto written = [&](const Image& img, PngFilter f, PngDeflate d, int level = 0, bool runs = false) {
         PngSettings s = DefaultPngSettings(24);
         s.filter = f, s.deflate = d, s.runBands = runs;
