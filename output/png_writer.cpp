@@ -739,20 +739,24 @@ constexpr double kSparseShare = 0.01;
 constexpr int kTrialRows = 16;
 constexpr int kTrialShare = 12;
 
+// The candidates beyond the row classification and no filter, both through libdeflate.
+struct TrialSet {
+    bool entropy;  // the entropy choice on every row, through libdeflate
+    bool zlib;  // the classification's rows through zlib band by band
+    bool runs;  // the same with every photo band run-length coded
+};
+
 // Picks the plan whose output is smallest on samples of the image itself, each candidate filtering
 // and deflating the same rows as the whole image would be: the row classification (flat rows
-// Paeth or None, photo rows by entropy), with entropyToo the entropy choice on every row, and no
-// filter at all, each through libdeflate at the level the image gets; with zlibToo also the
-// classification's rows through zlib band by band, and with runsToo the same with every photo band
-// run-length coded.
+// Paeth or None, photo rows by entropy) and no filter at all, each through libdeflate at the level
+// the image gets, and those of the set.
 // Which one wins depends on the image, not on its kind: on screens of text over plain colour the
 // unfiltered rows repeat exactly and win, on windows Paeth's zeros, on photographs decoded from
 // JPEG the entropy choice, on camera grain zlib's Z_FILTERED, on wallpapers under windows the runs:
 // there the short matches that lazy matching takes cost more bits than the residues themselves
 // (on four such desktops 6-8 % smaller than the classification through libdeflate's level 8, in
 // half its time or less).
-PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowBytes, bool entropyToo, bool zlibToo,
-                    bool runsToo) {
+PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowBytes, TrialSet set) {
     const int h = image.height();
     const std::size_t stride = rowBytes + 1;
     const int chunks = (h + kTrialRows - 1) / kTrialRows;
@@ -765,9 +769,9 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowByt
         std::size_t size = SIZE_MAX;
     };
     std::vector<Trial> trials = {{PngFilter::kAuto, false, false}, {PngFilter::kNone, false, false}};
-    if (entropyToo) trials.insert(trials.begin() + 1, {PngFilter::kEntropy, false, false});
-    if (zlibToo) trials.push_back({PngFilter::kAuto, true, false});
-    if (runsToo) trials.push_back({PngFilter::kAuto, true, true});
+    if (set.entropy) trials.insert(trials.begin() + 1, {PngFilter::kEntropy, false, false});
+    if (set.zlib) trials.push_back({PngFilter::kAuto, true, false});
+    if (set.runs) trials.push_back({PngFilter::kAuto, true, true});
     Helpers::shared().runParts(int(trials.size()), [&](int t) {
         Trial& trial = trials[std::size_t(t)];
         RowFilter filter(rowBytes, 3);
@@ -952,9 +956,10 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
         const RowCensus census = TakeCensus(image, filter, rgbRows.data());
         PngPlan plan{PngFilter::kNone, true, kLevelEmpty};
         if (census.changing > kSparseShare)
-            plan = PlanByTrial(image, settings, rowBytes, true, census.photoRows >= settings.photoShare, census.photoRows > 0);
+            plan = PlanByTrial(image, settings, rowBytes,
+                               {.entropy = true, .zlib = census.photoRows >= settings.photoShare, .runs = census.photoRows > 0});
         else if (census.changing > kEmptyShare)
-            plan = {PlanByTrial(image, settings, rowBytes, false, false, false).filter, true, kLevelEmpty};
+            plan.filter = PlanByTrial(image, settings, rowBytes, {.entropy = false, .zlib = false, .runs = false}).filter;
         chosen.filter = plan.filter;
         chosen.runBands = plan.runBands;
         if (plan.level) chosen.level = plan.level;
