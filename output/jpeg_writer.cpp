@@ -285,7 +285,9 @@ std::uint64_t TakeBlock(const JCOEF* src, std::uint16_t*& out, Range& range, lon
     [[maybe_unused]] int next2 = 1, cursor1 = 1, sent1 = 0;
     [[maybe_unused]] long* counts2 = kLuma ? luma->low2 : nullptr;
     [[maybe_unused]] std::uint64_t above2 = 0, bits1 = 0;
-    ForEachBit(m & ~std::uint64_t(1), [&](int k) {
+    // Inlined by force: the 32-bit build otherwise calls it for each coefficient, every variable
+    // below then kept in memory behind the closure.
+    ForEachBit(m & ~std::uint64_t(1), [&](int k) __attribute__((always_inline)) {
         const std::uint16_t e = kMagnitudes.e[unsigned(src[kNatural[k]] + 1024) & 2047];
         *o++ = e;
         if (k >= split && next <= split) next = split, counts = highBand;  // the band's run starts anew
