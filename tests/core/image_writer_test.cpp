@@ -595,9 +595,9 @@ TEST_F(ImageWriterTest, PngTrialsFindThePlainlySmallestWayAndKeepEveryPixel) {
     };
     // On the nearly empty page zlib's level 9 finds the rows above behind the long runs: plainly
     // smaller than libdeflate's unfiltered rows at its level. On the sparse desktop it does the
-    // same for the window's rows: 7 % smaller than the row classification through libdeflate. Under the window the wallpaper's
-    // residues code smaller as runs than by Z_FILTERED's matches (2.8 %); on grain and on the
-    // smooth shapes the two band rules come out the same or nearly.
+    // same for the window's rows: 7 % smaller than the row classification through libdeflate.
+    // Under the window the wallpaper's residues code smaller as runs than by Z_FILTERED's matches
+    // (2.8 %); on grain and on the smooth shapes the two band rules come out the same or nearly.
     const Case cases[] = {{"text on a page", 0, PngFilter::kNone, PngDeflate::kLibdeflate, 0},
                           {"window frames over a gradient", 1, PngFilter::kAuto, PngDeflate::kLibdeflate, 0},
                           {"grain", 2, PngFilter::kAuto, PngDeflate::kZlib, 0, -1},
