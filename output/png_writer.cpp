@@ -411,6 +411,51 @@ void GrowOutput(std::vector<std::uint8_t>& out, z_stream& z, bool force) {
     z.avail_out = uInt(out.size() - used);
 }
 
+// A band of filtered rows whose strategy is Z_RLE, which matches only the byte before: a row of
+// one colour, unfiltered (see FilterRow), repeats no byte of its three, and came out as literals;
+// in the bands beside a photo thumbnail on a plain desktop that made the file 129 % of libpng's
+// size. Such rows take Sub here, which turns them to zeros. Elsewhere zlib finds the colour's
+// repeats three bytes back, and Sub's zeros came out larger (0.7 % on a sparse 4K desktop).
+void SubOneColourRows(std::uint8_t* band, int rows, std::size_t rowBytes) {
+    const std::size_t stride = rowBytes + 1;
+    for (int r = 0; r < rows; ++r) {
+        std::uint8_t* row = band + std::size_t(r) * stride;
+        if (row[0] != 0 || rowBytes < 6 || std::memcmp(row + 1, row + 4, rowBytes - 3) != 0) continue;
+        row[0] = 1;
+        std::memset(row + 4, 0, rowBytes - 3);
+    }
+}
+
+// Filters the rows b0 .. b0 + rows - 1 (at most kBandRows) into out as zlib's bands have them, and
+// returns the band's strategy and level: from what filtering saw of it (ChooseBandParams) when the
+// settings leave the strategy to the bands, otherwise given. prev is the source row above b0 (or
+// null) and then the band's last. The band writer and the dictionaries of its parts both take
+// their rows from here, so a part's dictionary holds the very bytes before it.
+BandParams FilterBand(const PngSettings& s, bool indexed, std::size_t rowBytes, RowFilter& filter, const RowSource& source,
+                      int b0, int rows, const std::uint8_t*& prev, std::uint8_t* out, BandParams given) {
+    const bool autoStrategy = s.strategy == kPngStrategyAuto;
+    const std::size_t stride = rowBytes + 1;
+    int flatRows = 0;
+    double texture = 0;
+    std::size_t smallBytes = 0;
+    for (int r = 0; r < rows; ++r) {
+        const std::uint8_t* row = source.row(b0 + r);
+        std::uint8_t* o = out + std::size_t(r) * stride;
+        if (FilterRow(filter, s, indexed, row, prev, o) == RowKind::kFlat) {
+            ++flatRows;
+        } else if (autoStrategy && !s.runBands) {
+            texture += filter.texture(o + 1);
+            smallBytes += filter.smallResidues(o + 1);
+        }
+        prev = row;
+    }
+    if (indexed) return given;
+    const BandParams want =
+        autoStrategy ? ChooseBandParams(s, rows, flatRows, texture, smallBytes, rowBytes, std::clamp(s.level, 0, 9)) : given;
+    if (want.strategy == Z_RLE) SubOneColourRows(out, rows, rowBytes);
+    return want;
+}
+
 // Rows filtered and deflated band by band through one z_stream, its strategy and level following
 // each band's content as ChooseBandParams says. Both the one-stream writer (inside libpng's longjmp
 // frame, so nothing here has a destructor) and each part of DeflateBandsInParts run their bands
@@ -430,36 +475,18 @@ struct BandDeflate {
     // null, takes in the filtered bytes. False on a zlib error.
     template <class Room>
     bool feed(int y0, int y1, const std::uint8_t*& prev, Room&& room, uLong* adler) {
-        const bool autoStrategy = s.strategy == kPngStrategyAuto;
-        const int maxLevel = std::clamp(s.level, 0, 9);
         const std::size_t stride = rowBytes + 1;
         for (int b0 = y0; b0 < y1; b0 += kBandRows) {
             const int rows = std::min(kBandRows, y1 - b0);
-            int flatRows = 0;
-            double texture = 0;
-            std::size_t smallBytes = 0;
-            for (int r = 0; r < rows; ++r) {
-                const std::uint8_t* row = source.row(b0 + r);
-                std::uint8_t* out = band + std::size_t(r) * stride;
-                if (FilterRow(filter, s, indexed, row, prev, out) == RowKind::kFlat) {
-                    ++flatRows;
-                } else if (autoStrategy && !s.runBands) {
-                    texture += filter.texture(out + 1);
-                    smallBytes += filter.smallResidues(out + 1);
-                }
-                prev = row;
-            }
-            if (autoStrategy && !indexed) {
-                const BandParams want = ChooseBandParams(s, rows, flatRows, texture, smallBytes, rowBytes, maxLevel);
-                if (want.strategy != strategy || want.level != level) {
-                    // Ends the current deflate block, which needs output room.
-                    int rc;
-                    while ((rc = deflateParams(&z, want.level, want.strategy)) == Z_BUF_ERROR) room(true);
-                    if (rc != Z_OK) return false;
-                    TuneGrain(z, want.level);
-                    strategy = want.strategy;
-                    level = want.level;
-                }
+            const BandParams want = FilterBand(s, indexed, rowBytes, filter, source, b0, rows, prev, band, {strategy, level});
+            if (want.strategy != strategy || want.level != level) {
+                // Ends the current deflate block, which needs output room.
+                int rc;
+                while ((rc = deflateParams(&z, want.level, want.strategy)) == Z_BUF_ERROR) room(true);
+                if (rc != Z_OK) return false;
+                TuneGrain(z, want.level);
+                strategy = want.strategy;
+                level = want.level;
             }
             const std::size_t n = std::size_t(rows) * stride;
             if (adler) *adler = adler32(*adler, band, uInt(n));
@@ -548,15 +575,15 @@ std::vector<std::uint8_t> DeflateBandsInParts(const Image& image, const PngSetti
             begun = true;
             const std::uint8_t* prev = nullptr;
             if (y0 > 0) {
-                // The rows before the part, filtered as one stream would have them, as its window.
+                // The whole bands before the part that hold its window, filtered as one stream would
+                // have them (y0 starts a band).
                 const int back = std::min(y0, int((kWindow + stride - 1) / stride));
-                std::vector<std::uint8_t> dictionary(std::size_t(back) * stride);
-                if (y0 > back) prev = source.row(y0 - back - 1);
-                for (int y = y0 - back; y < y0; ++y) {
-                    const std::uint8_t* row = source.row(y);
-                    FilterRow(filter, s, indexed, row, prev, dictionary.data() + std::size_t(y - (y0 - back)) * stride);
-                    prev = row;
-                }
+                const int from = (y0 - back) / kBandRows * kBandRows;
+                std::vector<std::uint8_t> dictionary(std::size_t(y0 - from) * stride);
+                if (from > 0) prev = source.row(from - 1);
+                for (int b0 = from; b0 < y0; b0 += kBandRows)
+                    FilterBand(s, indexed, rowBytes, filter, source, b0, std::min(kBandRows, y0 - b0), prev,
+                               dictionary.data() + std::size_t(b0 - from) * stride, {initialStrategy, maxLevel});
                 const std::size_t keep = std::min(dictionary.size(), kWindow);
                 if (deflateSetDictionary(&z, dictionary.data() + dictionary.size() - keep, uInt(keep)) != Z_OK) {
                     ok = false;

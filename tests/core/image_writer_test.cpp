@@ -570,6 +570,14 @@ std::unique_ptr<Image> Picture(int kind, int w, int h) {
                 const std::uint8_t g = frame ? 64 : title ? 90 : ink ? 20 : inside ? 240 : 110;
                 const std::uint8_t r = frame ? 64 : title ? 40 : ink ? 20 : inside ? 240 : 58;
                 p[0] = b, p[1] = g, p[2] = r;
+            } else if (kind == 7) {
+                // A plain desktop with a photo thumbnail near the top: a gradient with soft noise,
+                // as in kind 5.
+                const bool thumb = x >= 480 && x < 600 && y >= 24 && y < 114;
+                auto soft = [&] { const unsigned r = next() % 4; return r < 2 ? 0 : r == 2 ? 1 : -1; };
+                const int v = 60 + x / 3 + y / 2;
+                p[0] = thumb ? std::uint8_t(v + soft()) : 165, p[1] = thumb ? std::uint8_t(v + 40 + soft()) : 110,
+                p[2] = thumb ? std::uint8_t(v / 2 + 30 + soft()) : 58;
             } else if (kind == 3) {
                 // Smooth shapes with a trace of noise, as a photograph decoded from JPEG.
                 const double v = 128 + 60 * std::sin(x / 37.0) * std::cos(y / 23.0) + 30 * std::sin((x + y) / 71.0);
@@ -640,6 +648,30 @@ TEST_F(ImageWriterTest, PngTrialsFindThePlainlySmallestWayAndKeepEveryPixel) {
             SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
             ExpectPngKeepsPixels(*Picture(c.kind, w, h), path("small.png"));
         }
+    }
+}
+
+// zlib's run-length bands match only the byte before. Rows of one colour in them, left
+// unfiltered, repeat no byte of the colour's three: beside a photo thumbnail on a plain desktop
+// they came out as literals, the file 2.6 times the size of the entropy choice through libdeflate.
+// Forced through those bands, in parts (their dictionaries are the bands before them) and in one
+// stream, the picture must keep every pixel and stay no larger than that.
+TEST_F(ImageWriterTest, PngRunLengthBandsOfRowsOfOneColourStaySmall) {
+    auto img = Picture(7, 640, 480);
+    PngSettings classified = DefaultPngSettings(24);
+    classified.filter = PngFilter::kEntropy;
+    const std::string ref = path("entropy.png");
+    ASSERT_TRUE(WritePngWith(*img, ref.c_str(), classified));
+    for (int parts : {0, 1}) {
+        SCOPED_TRACE(std::to_string(parts) + " parts");
+        PngSettings s = DefaultPngSettings(24);
+        s.deflate = PngDeflate::kZlib, s.runBands = true, s.parts = parts;
+        const std::string p = path("runs.png");
+        ASSERT_TRUE(WritePngWith(*img, p.c_str(), s));
+        EXPECT_LE(ReadAll(p).size(), ReadAll(ref).size());
+        Decoded d;
+        ASSERT_TRUE(DecodePng(p, d));
+        ExpectSamePixels(*img, d);
     }
 }
 
