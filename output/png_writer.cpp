@@ -759,18 +759,22 @@ constexpr double kEmptyShare = 0.001;
 // to kSparseShare of the pixels changing, the chains' walk kept the save at half of libpng's time
 // even with every change in one of the four parts (text over the top sixth of a 4K screen: 0.47x,
 // 0.50x under Wine). zlib gets the rows of the classification or of no filter, the smaller on the
-// samples: the entropy choice filters flat rows too, and on a 4K desktop came out 0.7 % larger.
+// samples through zlib itself: through libdeflate the samples of a desktop with a column of icons
+// ranked them the other way, and its file came out 3.7 % larger. The entropy choice filters flat
+// rows too, and on a 4K desktop came out 0.7 % larger.
 constexpr double kSparseShare = 0.01;
 
 // Evenly spread samples of kTrialRows rows, about one row in kTrialShare: the trials' input.
 constexpr int kTrialRows = 16;
 constexpr int kTrialShare = 12;
 
-// The candidates beyond the row classification and no filter, both through libdeflate.
+// The candidates beyond the row classification and no filter, both through libdeflate, or with
+// sparse through zlib at kLevelEmpty instead.
 struct TrialSet {
     bool entropy;  // the entropy choice on every row, through libdeflate
     bool zlib;  // the classification's rows through zlib band by band
     bool runs;  // the same with every photo band run-length coded
+    bool sparse = false;
 };
 
 // Picks the plan whose output is smallest on samples of the image itself, each candidate filtering
@@ -795,7 +799,7 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowByt
         bool zlib, runs;
         std::size_t size = SIZE_MAX;
     };
-    std::vector<Trial> trials = {{PngFilter::kAuto, false, false}, {PngFilter::kNone, false, false}};
+    std::vector<Trial> trials = {{PngFilter::kAuto, set.sparse, false}, {PngFilter::kNone, set.sparse, false}};
     if (set.entropy) trials.insert(trials.begin() + 1, {PngFilter::kEntropy, false, false});
     if (set.zlib) trials.push_back({PngFilter::kAuto, true, false});
     if (set.runs) trials.push_back({PngFilter::kAuto, true, true});
@@ -830,11 +834,13 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowByt
         // zlib as the writer runs it, one stream over the samples, each a band of its own.
         std::vector<std::uint8_t> out(compressBound(uLong(std::size_t(samples) * kTrialRows * stride)));
         z_stream z{};
-        if (deflateInit2(&z, std::clamp(s.level, 1, 9), Z_DEFLATED, 15, s.memLevel, Z_DEFAULT_STRATEGY) != Z_OK) return;
+        const int level = set.sparse ? kLevelEmpty : std::clamp(s.level, 1, 9);
+        with.level = level;
+        if (deflateInit2(&z, level, Z_DEFLATED, 15, s.memLevel, Z_DEFAULT_STRATEGY) != Z_OK) return;
         z.next_out = out.data();
         z.avail_out = uInt(out.size());
         auto room = [&](bool force) { GrowOutput(out, z, force); };
-        BandDeflate bands{with, false, rowBytes, filter, source, rows.data(), z, Z_DEFAULT_STRATEGY, std::clamp(s.level, 1, 9)};
+        BandDeflate bands{with, false, rowBytes, filter, source, rows.data(), z, Z_DEFAULT_STRATEGY, level};
         bool ok = true;
         for (int i = 0; i < samples && ok; ++i) {
             const int y0 = sampleStart(i);
@@ -986,7 +992,7 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
             plan = PlanByTrial(image, settings, rowBytes,
                                {.entropy = true, .zlib = census.photoRows >= settings.photoShare, .runs = census.photoRows > 0});
         else if (census.changing > kEmptyShare)
-            plan.filter = PlanByTrial(image, settings, rowBytes, {.entropy = false, .zlib = false, .runs = false}).filter;
+            plan.filter = PlanByTrial(image, settings, rowBytes, {.entropy = false, .zlib = false, .runs = false, .sparse = true}).filter;
         chosen.filter = plan.filter;
         chosen.runBands = plan.runBands;
         if (plan.level) chosen.level = plan.level;
