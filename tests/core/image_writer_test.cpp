@@ -673,6 +673,23 @@ TEST_F(ImageWriterTest, PngRunLengthBandsOfRowsOfOneColourStaySmall) {
         ASSERT_TRUE(DecodePng(p, d));
         ExpectSamePixels(*img, d);
     }
+    // Narrow rows, down to one pixel, and bands of a row or two: every other row noise, the rest
+    // of one colour, so that the bands are run-length coded with such rows in them.
+    for (auto [w, h] : {std::pair{1, 40}, std::pair{2, 33}, std::pair{3, 2}, std::pair{30, 40}, std::pair{640, 1}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        std::vector<std::uint8_t> bgr(std::size_t(w) * h * 3, 90);
+        unsigned seed = 7;
+        for (int y = 0; y < h; y += 2)
+            for (int i = 0; i < w * 3; ++i) bgr[std::size_t(y) * w * 3 + i] = std::uint8_t((seed = seed * 1103515245 + 12345) >> 16);
+        auto small = Image::FromRows24(w, h, bgr.data(), std::ptrdiff_t(w) * 3);
+        PngSettings s = DefaultPngSettings(24);
+        s.deflate = PngDeflate::kZlib, s.runBands = true;
+        const std::string p = path("small.png");
+        ASSERT_TRUE(WritePngWith(*small, p.c_str(), s));
+        Decoded d;
+        ASSERT_TRUE(DecodePng(p, d));
+        ExpectSamePixels(*small, d);
+    }
 }
 
 std::unique_ptr<Image> Smooth(int w, int h) {
