@@ -14,6 +14,16 @@
 namespace zel {
 namespace {
 
+// Each thread's kept compressor; the helpers' live as long as they do, the caller's until the end.
+struct KeptCompressor {
+    libdeflate_compressor* c = nullptr;
+    int level = -1;
+    ~KeptCompressor() {
+        if (c) libdeflate_free_compressor(c);
+    }
+};
+thread_local KeptCompressor kept;
+
 // A raw deflate stream of its own for each part; every part but the last then has its final
 // block's flag cleared and ends in an empty stored block, which brings the next part to a byte's
 // start. A part's matches reach back only within it, so the joined stream is as valid as each.
@@ -81,6 +91,24 @@ std::size_t Changes(const std::uint8_t* row, std::size_t n) {
 
 }  // namespace
 
+Compressor::Compressor(int level) : c_(nullptr), level_(level) {
+    if (kept.c && kept.level == level) {
+        c_ = kept.c, kept.c = nullptr;
+        return;
+    }
+    c_ = libdeflate_alloc_compressor(level);
+}
+
+Compressor::~Compressor() {
+    if (!c_) return;
+    if (level_ > kKeptCompressorLevel) {
+        libdeflate_free_compressor(c_);
+        return;
+    }
+    if (kept.c) libdeflate_free_compressor(kept.c);
+    kept.c = c_, kept.level = level_;
+}
+
 // Near-optimal parsing spends its time on the matches it weighs, and those start where the bytes
 // change: on 16-row bands of eight flat screens at level 10, a cost per byte and 23 times it per
 // change came within 17 % of a band's time on average, a sixteenth for runs within 30 % (a window
@@ -119,7 +147,8 @@ std::vector<std::uint8_t> DeflateInParts(const std::uint8_t* data, std::size_t s
             if (!ok) return;
             const std::size_t from = at[std::size_t(k)] * stride;
             const std::size_t to = k + 1 < parts ? at[std::size_t(k) + 1] * stride : size;
-            libdeflate_compressor* c = libdeflate_alloc_compressor(std::clamp(level, 0, 12));
+            const Compressor compressor(std::clamp(level, 0, 12));
+            libdeflate_compressor* c = compressor.get();
             if (!c) {
                 ok = false;
                 return;
@@ -133,7 +162,6 @@ std::vector<std::uint8_t> DeflateInParts(const std::uint8_t* data, std::size_t s
                 done = p.size > 0 && (k + 1 == parts || EndPart(p));
             } catch (const std::bad_alloc&) {
             }
-            libdeflate_free_compressor(c);
             if (!done) ok = false;
         });
         if (!ok) return {};

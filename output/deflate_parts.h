@@ -4,7 +4,27 @@
 #include <cstdint>
 #include <vector>
 
+struct libdeflate_compressor;
+
 namespace zel {
+
+// A libdeflate compressor of a level, kept on its thread for the next one of that level there, up
+// to kKeptCompressorLevel (about 0.7 MB each; the near-optimal levels above hold 9 MB). Under Wine
+// a fresh one's pages cost 0.2-0.3 ms of a small window's save, a third of a 120 x 80 crop's. Null
+// (get) when memory is short.
+constexpr int kKeptCompressorLevel = 9;
+class Compressor {
+public:
+    explicit Compressor(int level);
+    ~Compressor();
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+    libdeflate_compressor* get() const { return c_; }
+
+private:
+    libdeflate_compressor* c_;
+    int level_;
+};
 
 // How a row's share of the compressor's time is guessed, so that each part takes about as long.
 enum class PartCost {

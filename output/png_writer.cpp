@@ -823,11 +823,11 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowByt
                     prev = row;
                 }
             }
-            libdeflate_compressor* ld = libdeflate_alloc_compressor(std::clamp(s.level, 1, 12));
+            const Compressor compressor(std::clamp(s.level, 1, 12));
+            libdeflate_compressor* ld = compressor.get();
             if (!ld) return;
             std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(ld, n * stride));
             const std::size_t size = libdeflate_deflate_compress(ld, rows.data(), n * stride, out.data(), out.size());
-            libdeflate_free_compressor(ld);
             if (size) trial.size = size;
             return;
         }
@@ -951,11 +951,11 @@ bool FirstSeenOrderIsSmaller(const Image& image, std::uint8_t* map) {
                 prev = row;
             }
         }
-        libdeflate_compressor* c = libdeflate_alloc_compressor(kOrderLevel);
+        const Compressor compressor(kOrderLevel);
+        libdeflate_compressor* c = compressor.get();
         if (!c) return;
         std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(c, rows.size()));
         sizes[k] = libdeflate_deflate_compress(c, rows.data(), rows.size(), out.data(), out.size());
-        libdeflate_free_compressor(c);
     });
     return sizes[0] && sizes[1] && sizes[1] < sizes[0];
 }

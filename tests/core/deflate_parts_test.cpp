@@ -105,5 +105,20 @@ TEST(DeflatePartsTest, TheSameDataGivesTheSameBytes) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(DeflateInParts(data.data(), data.size(), 1921, 6, 4), first);
 }
 
+// Each thread keeps its last compressor up to level 9 for the next deflate of that level: a kept
+// one, one that replaced another level's and one above the kept levels must give the bytes of a
+// fresh one.
+TEST(DeflatePartsTest, AKeptCompressorGivesTheBytesOfAFreshOne) {
+    const std::vector<std::uint8_t> data = Rows(0, 1921, 300, 3);
+    std::vector<std::vector<std::uint8_t>> first(13);
+    for (int level : {8, 6, 8, 10, 8, 4, 6, 10, 9, 9}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const std::vector<std::uint8_t> stream = DeflateInParts(data.data(), data.size(), 1921, level, 4);
+        ASSERT_EQ(Inflate(stream, data.size()), data);
+        if (first[std::size_t(level)].empty()) first[std::size_t(level)] = stream;
+        else EXPECT_EQ(stream, first[std::size_t(level)]);
+    }
+}
+
 }  // namespace
 }  // namespace zel
