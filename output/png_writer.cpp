@@ -396,6 +396,11 @@ BandParams ChooseBandParams(const PngSettings& s, int rows, int flatRows, double
     return p;
 }
 
+// The strategy and level zlib's bands start from, and keep where the settings fix the strategy.
+BandParams FirstBandParams(const PngSettings& s) {
+    return {s.strategy == kPngStrategyAuto ? Z_DEFAULT_STRATEGY : s.strategy, std::clamp(s.level, 0, 9)};
+}
+
 // Coarse texture (grain): matches are rare and short, so two tries per position find nearly all
 // of them, at a third of the time of zlib's 16.
 void TuneGrain(z_stream& z, int level) {
@@ -428,11 +433,11 @@ void SubOneColourRows(std::uint8_t* band, int rows, std::size_t rowBytes) {
 
 // Filters the rows b0 .. b0 + rows - 1 (at most kBandRows) into out as zlib's bands have them, and
 // returns the band's strategy and level: from what filtering saw of it (ChooseBandParams) when the
-// settings leave the strategy to the bands, otherwise given. prev is the source row above b0 (or
-// null) and then the band's last. The band writer and the dictionaries of its parts both take
-// their rows from here, so a part's dictionary holds the very bytes before it.
+// settings leave the strategy to the bands, otherwise FirstBandParams. prev is the source row
+// above b0 (or null) and then the band's last. The band writer and the dictionaries of its parts
+// both take their rows from here, so a part's dictionary holds the very bytes before it.
 BandParams FilterBand(const PngSettings& s, bool indexed, std::size_t rowBytes, RowFilter& filter, const RowSource& source,
-                      int b0, int rows, const std::uint8_t*& prev, std::uint8_t* out, BandParams given) {
+                      int b0, int rows, const std::uint8_t*& prev, std::uint8_t* out) {
     const bool autoStrategy = s.strategy == kPngStrategyAuto;
     const std::size_t stride = rowBytes + 1;
     int flatRows = 0;
@@ -449,9 +454,9 @@ BandParams FilterBand(const PngSettings& s, bool indexed, std::size_t rowBytes, 
         }
         prev = row;
     }
-    if (indexed) return given;
-    const BandParams want =
-        autoStrategy ? ChooseBandParams(s, rows, flatRows, texture, smallBytes, rowBytes, std::clamp(s.level, 0, 9)) : given;
+    const BandParams first = FirstBandParams(s);
+    if (indexed || !autoStrategy) return first;
+    const BandParams want = ChooseBandParams(s, rows, flatRows, texture, smallBytes, rowBytes, first.level);
     if (want.strategy == Z_RLE) SubOneColourRows(out, rows, rowBytes);
     return want;
 }
@@ -467,8 +472,8 @@ struct BandDeflate {
     RowFilter& filter;
     const RowSource& source;
     std::uint8_t* band;  // kBandRows filtered rows of 1 + rowBytes
-    z_stream& z;
-    int strategy, level;  // z's as they stand
+    z_stream& z;  // begun with FirstBandParams(s)
+    BandParams now = FirstBandParams(s);  // z's as they stand
 
     // Rows y0 to y1; prev is the source row above y0 (or null) and then the last row fed.
     // room(force) makes output room in z when it has none, or at once with force. adler, when not
@@ -478,15 +483,14 @@ struct BandDeflate {
         const std::size_t stride = rowBytes + 1;
         for (int b0 = y0; b0 < y1; b0 += kBandRows) {
             const int rows = std::min(kBandRows, y1 - b0);
-            const BandParams want = FilterBand(s, indexed, rowBytes, filter, source, b0, rows, prev, band, {strategy, level});
-            if (want.strategy != strategy || want.level != level) {
+            const BandParams want = FilterBand(s, indexed, rowBytes, filter, source, b0, rows, prev, band);
+            if (want.strategy != now.strategy || want.level != now.level) {
                 // Ends the current deflate block, which needs output room.
                 int rc;
                 while ((rc = deflateParams(&z, want.level, want.strategy)) == Z_BUF_ERROR) room(true);
                 if (rc != Z_OK) return false;
                 TuneGrain(z, want.level);
-                strategy = want.strategy;
-                level = want.level;
+                now = want;
             }
             const std::size_t n = std::size_t(rows) * stride;
             if (adler) *adler = adler32(*adler, band, uInt(n));
@@ -523,8 +527,7 @@ void DeflateBands(png_structp png, const PngJob& job) {
         z.next_out = job.out;
         z.avail_out = kOutBuffer;
     };
-    BandDeflate bands{s, image.bitCount() == 8, PngRowBytes(image, job.indexBits), *job.filter, source, job.band, z,
-                      s.strategy == kPngStrategyAuto ? Z_DEFAULT_STRATEGY : s.strategy, std::min(s.level, 9)};
+    BandDeflate bands{s, image.bitCount() == 8, PngRowBytes(image, job.indexBits), *job.filter, source, job.band, z};
     const std::uint8_t* prev = nullptr;
     if (!bands.feed(0, image.height(), prev, room, nullptr)) png_error(png, "deflate");
     int rc;
@@ -548,9 +551,7 @@ std::vector<std::uint8_t> DeflateBandsInParts(const Image& image, const PngSetti
     const std::size_t rowBytes = PngRowBytes(image, indexBits), stride = rowBytes + 1;
     const int bands = (h + kBandRows - 1) / kBandRows;
     parts = std::clamp(parts, 1, std::max(bands, 1));
-    const bool autoStrategy = s.strategy == kPngStrategyAuto;
-    const int initialStrategy = autoStrategy ? Z_DEFAULT_STRATEGY : s.strategy;
-    const int maxLevel = std::clamp(s.level, 0, 9);
+    const BandParams first = FirstBandParams(s);
     struct Part {
         std::vector<std::uint8_t> out;
         std::size_t size = 0, in = 0;
@@ -568,7 +569,7 @@ std::vector<std::uint8_t> DeflateBandsInParts(const Image& image, const PngSetti
             RowFilter filter(rowBytes, indexed ? 1 : 3);
             std::vector<std::uint8_t> rgbRows(2 * rowBytes), band(stride * kBandRows);
             const RowSource source(image, rgbRows.data(), indexBits);
-            if (deflateInit2(&z, maxLevel, Z_DEFLATED, -15, s.memLevel, initialStrategy) != Z_OK) {
+            if (deflateInit2(&z, first.level, Z_DEFLATED, -15, s.memLevel, first.strategy) != Z_OK) {
                 ok = false;
                 return;
             }
@@ -583,7 +584,7 @@ std::vector<std::uint8_t> DeflateBandsInParts(const Image& image, const PngSetti
                 if (from > 0) prev = source.row(from - 1);
                 for (int b0 = from; b0 < y0; b0 += kBandRows)
                     FilterBand(s, indexed, rowBytes, filter, source, b0, std::min(kBandRows, y0 - b0), prev,
-                               dictionary.data() + std::size_t(b0 - from) * stride, {initialStrategy, maxLevel});
+                               dictionary.data() + std::size_t(b0 - from) * stride);
                 const std::size_t keep = std::min(dictionary.size(), kWindow);
                 if (deflateSetDictionary(&z, dictionary.data() + dictionary.size() - keep, uInt(keep)) != Z_OK) {
                     ok = false;
@@ -596,7 +597,7 @@ std::vector<std::uint8_t> DeflateBandsInParts(const Image& image, const PngSetti
             z.avail_out = uInt(p.out.size());
             // More room when the output passes the bound (each change of parameters ends a block).
             auto room = [&](bool force = false) { GrowOutput(p.out, z, force); };
-            BandDeflate bands{s, indexed, rowBytes, filter, source, band.data(), z, initialStrategy, maxLevel};
+            BandDeflate bands{s, indexed, rowBytes, filter, source, band.data(), z};
             if (!bands.feed(y0, y1, prev, room, &p.adler)) ok = false;
             p.in = std::size_t(y1 - y0) * stride;
             const bool last = k + 1 == parts;
@@ -622,7 +623,7 @@ std::vector<std::uint8_t> DeflateBandsInParts(const Image& image, const PngSetti
         return {};
     }
     // The header zlib writes for the first part's level: a 32 KB window, no dictionary.
-    const int levelFlags = initialStrategy >= Z_HUFFMAN_ONLY || maxLevel < 2 ? 0 : maxLevel < 6 ? 1 : maxLevel == 6 ? 2 : 3;
+    const int levelFlags = first.strategy >= Z_HUFFMAN_ONLY || first.level < 2 ? 0 : first.level < 6 ? 1 : first.level == 6 ? 2 : 3;
     unsigned header = (0x78u << 8) | unsigned(levelFlags << 6);
     header += 31 - header % 31;
     stream.push_back(std::uint8_t(header >> 8)), stream.push_back(std::uint8_t(header));
@@ -834,13 +835,13 @@ PngPlan PlanByTrial(const Image& image, const PngSettings& s, std::size_t rowByt
         // zlib as the writer runs it, one stream over the samples, each a band of its own.
         std::vector<std::uint8_t> out(compressBound(uLong(std::size_t(samples) * kTrialRows * stride)));
         z_stream z{};
-        const int level = set.sparse ? kLevelEmpty : std::clamp(s.level, 1, 9);
-        with.level = level;
-        if (deflateInit2(&z, level, Z_DEFLATED, 15, s.memLevel, Z_DEFAULT_STRATEGY) != Z_OK) return;
+        with.level = set.sparse ? kLevelEmpty : std::clamp(s.level, 1, 9);
+        const BandParams first = FirstBandParams(with);
+        if (deflateInit2(&z, first.level, Z_DEFLATED, 15, s.memLevel, first.strategy) != Z_OK) return;
         z.next_out = out.data();
         z.avail_out = uInt(out.size());
         auto room = [&](bool force) { GrowOutput(out, z, force); };
-        BandDeflate bands{with, false, rowBytes, filter, source, rows.data(), z, Z_DEFAULT_STRATEGY, level};
+        BandDeflate bands{with, false, rowBytes, filter, source, rows.data(), z};
         bool ok = true;
         for (int i = 0; i < samples && ok; ++i) {
             const int y0 = sampleStart(i);
@@ -1033,8 +1034,8 @@ bool WritePngWith(const Image& image, const char* path, const PngSettings& setti
     }
     std::vector<std::uint8_t> band((rowBytes + 1) * kBandRows), out(kOutBuffer);
     z_stream z{};
-    const int initial = chosen.strategy == kPngStrategyAuto ? Z_DEFAULT_STRATEGY : chosen.strategy;
-    if (deflateInit2(&z, std::clamp(chosen.level, 0, 9), Z_DEFLATED, 15, chosen.memLevel, initial) != Z_OK)
+    const BandParams first = FirstBandParams(chosen);
+    if (deflateInit2(&z, first.level, Z_DEFLATED, 15, chosen.memLevel, first.strategy) != Z_OK)
         return file.commit(false);
     const PngJob job{&image, &chosen, rgbRows.data(), band.data(), out.data(), &filter, &z, nullptr, 0, indexBits, nullptr};
     const bool ok = Encode(file.get(), job);

@@ -527,6 +527,8 @@ std::unique_ptr<Image> Picture(int kind, int w, int h) {
     std::vector<std::uint8_t> bgr(std::size_t(w) * h * 3);
     unsigned seed = 5;
     auto next = [&] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    // Each channel off by one now and then, as a scaled photograph.
+    auto soft = [&] { const unsigned r = next() % 4; return r < 2 ? 0 : r == 2 ? 1 : -1; };
     // One glyph row pattern of 9 columns, repeated along the line with its own shift per line.
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -552,8 +554,7 @@ std::unique_ptr<Image> Picture(int kind, int w, int h) {
                     const bool ink = line % 9 == 0 && x < w / 4 && row > 2 && row < 12 && (col * 7 + row * 3) % 5 == 0;
                     p[0] = p[1] = p[2] = ink ? 20 : 240;
                 } else {
-                    // A gradient with each channel off by one now and then, as a scaled photograph.
-                    auto soft = [&] { const unsigned r = next() % 4; return r < 2 ? 0 : r == 2 ? 1 : -1; };
+                    // A gradient, softly noisy.
                     const int v = 60 + x / 12 + y / 20;
                     p[0] = std::uint8_t(v + soft()), p[1] = std::uint8_t(v + 90 + soft()), p[2] = std::uint8_t(v / 2 + 30 + soft());
                 }
@@ -574,7 +575,6 @@ std::unique_ptr<Image> Picture(int kind, int w, int h) {
                 // A plain desktop with a photo thumbnail near the top: a gradient with soft noise,
                 // as in kind 5.
                 const bool thumb = x >= 480 && x < 600 && y >= 24 && y < 114;
-                auto soft = [&] { const unsigned r = next() % 4; return r < 2 ? 0 : r == 2 ? 1 : -1; };
                 const int v = 60 + x / 3 + y / 2;
                 p[0] = thumb ? std::uint8_t(v + soft()) : 165, p[1] = thumb ? std::uint8_t(v + 40 + soft()) : 110,
                 p[2] = thumb ? std::uint8_t(v / 2 + 30 + soft()) : 58;
